@@ -1,0 +1,12 @@
+// The Tervolo module: the frame first, then each area in the order the module initialises.
+%module(threads="1") Tervolo
+
+%include "frame/frame.i"
+%include "frame/errors.i"
+%include "frame/constants_core.i"
+%include "frame/exception_class.i"
+%include "genapi/constants_genapi.i"
+%include "genapi/gcstring.i"
+%include "frame/strings.i"
+%include "devices/cameras.i"
+%include "devices/system.i"

@@ -1,0 +1,26 @@
+// Cameras, their smart pointer and camera lists.
+%{
+#include "Corvane/CameraList.h"
+%}
+
+%include "Corvane/BasePtr.h"
+// Cameras come only from the SDK.
+%nodefaultctor Corvane::ICameraBase;
+%nodefaultctor Corvane::CameraBase;
+%nodefaultctor Corvane::Camera;
+%include "Corvane/CameraBase.h"
+%template(_SWIG_CamPtr) Corvane::BasePtr<Corvane::Camera, Corvane::ICameraBase>;
+%include "Corvane/CameraPtr.h"
+
+%ignore Corvane::ICameraList::operator[];
+%ignore Corvane::CameraList::operator[];
+%ignore Corvane::CameraList::operator=;
+TERVOLO_INDEX_ERRORS(Corvane::ICameraList::__getitem__)
+%extend Corvane::ICameraList {
+  Corvane::CameraPtr __getitem__(size_t i) {
+    if (i > 0xFFFFFFFFu) throw Corvane::Exception(__LINE__, "Tervolo_wrap", "__getitem__", "index too large", Corvane::CORVANE_ERR_INVALID_INDEX);
+    return (*$self)[static_cast<unsigned int>(i)];
+  }
+  unsigned int __len__() const { return $self->GetSize(); }
+}
+%include "Corvane/CameraList.h"

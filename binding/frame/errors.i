@@ -1,0 +1,21 @@
+// SDK errors become CorvaneException; the interpreter lock is back before translation
+// (the thread-allow guard ends with the failed call).
+%exception {
+  try {
+    $action
+  } catch (const Corvane::Exception& e) {
+    tervolo::RaiseCorvaneException(e);
+    SWIG_fail;
+  }
+}
+
+// Indexing ends Python's iteration: any SDK error there is an IndexError.
+%define TERVOLO_INDEX_ERRORS(method)
+%exception method {
+  try {
+    $action
+  } catch (const Corvane::Exception&) {
+    SWIG_exception_fail(SWIG_IndexError, "Index out of bounds");
+  }
+}
+%enddef

@@ -1,0 +1,5 @@
+// The GenApi node-model enumerations.
+%{
+#include "Corvane/GenApi/Types.h"
+%}
+%include "Corvane/GenApi/Types.h"

@@ -1,0 +1,34 @@
+// What the system owns: its cameras, its logging threshold and whether it was released.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "Corvane/CameraBase.h"
+#include "Corvane/CorvaneDefs.h"
+
+namespace Corvane::detail {
+
+class SystemState {
+public:
+    SystemState();
+
+    // Throws once the system has been released: its handle is no longer valid.
+    void RequireLive(const char* operation) const;
+    bool Released() const { return m_released; }
+    void MarkReleased() { m_released = true; }
+
+    std::vector<std::shared_ptr<ICameraBase>>& Cameras() { return m_cameras; }
+    // Cameras still shared with a program (through CameraPtr or a CameraList).
+    size_t CamerasHeldOutside() const;
+
+    CorvaneLogLevel logLevel = LOG_LEVEL_ERROR;
+    std::recursive_mutex mutex;
+
+private:
+    bool m_released = false;
+    std::vector<std::shared_ptr<ICameraBase>> m_cameras;
+};
+
+}  // namespace Corvane::detail

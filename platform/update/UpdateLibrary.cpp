@@ -1,0 +1,2 @@
+// libCorvUpdate: the firmware updater of the SDK. It links against libCorvane for devices and errors.
+namespace Corvane::Update {}

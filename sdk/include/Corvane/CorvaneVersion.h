@@ -1,0 +1,7 @@
+// Version of this SDK build.
+#pragma once
+
+#define ORBEX_CORVANE_VERSION_MAJOR 2
+#define ORBEX_CORVANE_VERSION_MINOR 7
+#define ORBEX_CORVANE_VERSION_TYPE 0
+#define ORBEX_CORVANE_VERSION_BUILD 128

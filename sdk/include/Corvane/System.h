@@ -1,0 +1,57 @@
+// The system: the one entry point of the SDK in a process.
+#pragma once
+
+#include <memory>
+
+#include "Corvane/BasePtr.h"
+#include "Corvane/CameraList.h"
+#include "Corvane/CorvaneDefs.h"
+#include "Corvane/LibraryVersion.h"
+
+namespace Corvane {
+
+namespace detail {
+class SystemState;
+}
+
+class CORVANE_API ISystem {
+public:
+    virtual ~ISystem() {}
+    virtual void ReleaseInstance() = 0;
+    virtual CameraList GetCameras(bool updateInterfaces = true, bool updateCameras = true) = 0;
+    virtual bool UpdateCameras(bool updateInterfaces = true) = 0;
+    virtual void SetLoggingEventPriorityLevel(CorvaneLogLevel level) = 0;
+    virtual CorvaneLogLevel GetLoggingEventPriorityLevel() = 0;
+    virtual bool IsInUse() = 0;
+    virtual LibraryVersion GetLibraryVersion() = 0;
+
+protected:
+    ISystem() {}
+};
+
+class SystemPtr;
+
+class CORVANE_API System : public ISystem {
+public:
+    static SystemPtr GetInstance();
+
+    ~System() override;
+    void ReleaseInstance() override;
+    CameraList GetCameras(bool updateInterfaces = true, bool updateCameras = true) override;
+    bool UpdateCameras(bool updateInterfaces = true) override;
+    void SetLoggingEventPriorityLevel(CorvaneLogLevel level) override;
+    CorvaneLogLevel GetLoggingEventPriorityLevel() override;
+    bool IsInUse() override;
+    LibraryVersion GetLibraryVersion() override;
+
+#ifndef SWIG
+    System();
+    detail::SystemState& State();
+
+private:
+    std::unique_ptr<detail::SystemState> m_state;
+#endif
+};
+
+
+}  // namespace Corvane
