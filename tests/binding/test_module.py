@@ -1,0 +1,77 @@
+"""Import of _Tervolo: cvar, CorvaneException and the constants the frame adds."""
+import _Tervolo
+import pytest
+import Tervolo
+
+
+def test_cvar_variables_are_read_only_with_their_values():
+    cvar = _Tervolo.cvar
+    assert cvar.EVENT_TIMEOUT_NONE == 0
+    assert cvar.EVENT_TIMEOUT_INFINITE == 18446744073709551615
+    assert cvar.gcstring_npos == 2**64 - 1
+    assert repr(cvar) == "<Swig global variables>"
+    assert str(cvar) == "(gcstring_npos, EVENT_TIMEOUT_INFINITE, EVENT_TIMEOUT_NONE)"
+    for name in ("EVENT_TIMEOUT_NONE", "EVENT_TIMEOUT_INFINITE", "gcstring_npos"):
+        with pytest.raises(AttributeError, match=f"^Variable {name} is read-only.$"):
+            setattr(cvar, name, 1)
+    with pytest.raises(AttributeError, match="^Unknown C global variable 'nothing'$"):
+        cvar.nothing
+
+
+def test_corvane_exception_class():
+    exc = _Tervolo.CorvaneException
+    assert exc.__name__ == "CorvaneException"
+    assert exc.__module__ == "_Tervolo"
+    assert issubclass(exc, Exception)
+    assert exc.__doc__ == ("Exception class for the Tervolo module. This class has these attributes: "
+                           "message, errorcode, fullmessage")
+    assert Tervolo.CorvaneException is exc
+
+
+def test_exception_attributes_start_empty(isolated):
+    result = isolated("""
+        import _Tervolo
+        e = _Tervolo.CorvaneException
+        print(e.errorcode, repr(e.message), repr(e.fullmessage))
+    """)
+    assert result.stdout.strip() == "0 '' ''", result.stderr
+
+
+@pytest.mark.parametrize("name, value", [
+    ("CORVANE_ERR_SUCCESS", 0), ("CORVANE_ERR_TIMEOUT", -1011), ("CORVANE_ERR_RESOURCE_IN_USE", -1004),
+    ("GENICAM_ERR_BAD_ALLOCATION", -2010), ("CORVANE_ERR_CUSTOM_ID", -10000),
+    ("CORVANE_EVENT_UNKNOWN", 7), ("IMAGE_UNKNOWN_ERROR", -1), ("IMAGE_FILE_FORMAT_FORCE_32BITS", 2147483647),
+    ("TIFFOption_NONE", 1), ("LOG_LEVEL_OFF", -1), ("LOG_LEVEL_ERROR", 300), ("LOG_LEVEL_NOTSET", 800),
+    ("ACTION_COMMAND_STATUS_ERROR", 0x8FFF), ("CCM_APPLICATION_MICROSCOPY", 1),
+    ("RW", 4), ("NI", 0), ("xvAll", -1), ("_Undefined", -1), ("Yes", 1), ("No", 0), ("_UndefinedVisibility", 99),
+    ("_UndefinedEXMLValidation", 0x08000000), ("intfIPort", 11), ("v1_1", 2),
+])
+def test_constant_values(name, value):
+    assert getattr(_Tervolo, name) == value
+    assert type(getattr(_Tervolo, name)) is int
+
+
+def test_numpy_import_failure_is_an_import_error(isolated, tmp_path):
+    # A NumPy that cannot be imported makes the module's import fail cleanly.
+    (tmp_path / "numpy").mkdir()
+    (tmp_path / "numpy" / "__init__.py").write_text("raise ImportError('no numpy here')\n")
+    result = isolated(f"""
+        import sys
+        sys.path.insert(0, {str(tmp_path)!r})
+        try:
+            import _Tervolo
+        except ImportError as e:
+            print("ImportError:", e)
+    """)
+    assert "ImportError: numpy.core.multiarray failed to import" in result.stdout, result.stderr
+
+
+def test_method_table_shape():
+    entries = [n for n in dir(_Tervolo) if callable(getattr(_Tervolo, n)) and not isinstance(getattr(_Tervolo, n), type)]
+    assert "SWIG_PyInstanceMethod_New" in entries
+    assert not [n for n in entries if n.endswith("_swiginit")]
+    assert _Tervolo.System_GetInstance.__doc__ == "System_GetInstance() -> SystemPtr"
+    assert _Tervolo.System_swigregister.__doc__ is None
+    doc = _Tervolo.System_GetCameras.__doc__
+    assert "GetCameras(updateInterfaces=True, updateCameras=True) -> CameraList" in doc
+    assert "Parameters\n----------\n" in doc
