@@ -1,0 +1,56 @@
+"""Every entry of the module's method table, called with wrong arguments, must end in a Python
+exception: never a crash. It walks whatever entries the module has, so it grows with it."""
+import json
+
+HARNESS = r"""
+import gc, json, sys
+import _Tervolo, Tervolo
+
+# Entries that change the module itself rather than call the SDK.
+SKIP_SUFFIXES = ("_swigregister",)
+SKIP_PREFIXES = ("disown_",)
+
+def fresh_objects():
+    # New objects for every call: a destructor given one of them must not leave a dangling proxy
+    # that a later call would use.
+    return [Tervolo.LibraryVersion(), Tervolo.gcstring("x"), Tervolo.CameraList(), Tervolo.SystemPtr()]
+
+SCALARS = [None, 0, -1, 2**70, 1.5, float("nan"), "", "text", b"bytes", True, object()]
+
+def argument_sets():
+    yield ()
+    for value in SCALARS:
+        yield (value,)
+        yield (value, value)
+        yield (value, value, value)
+    for index in range(len(fresh_objects())):
+        yield (fresh_objects()[index],)
+        yield (fresh_objects()[index], 1)
+        yield (fresh_objects()[index], None, None)
+    yield tuple(range(12))
+
+entries = sorted(n for n in dir(_Tervolo)
+                 if callable(getattr(_Tervolo, n)) and not isinstance(getattr(_Tervolo, n), type)
+                 and not n.endswith(SKIP_SUFFIXES) and not n.startswith(SKIP_PREFIXES))
+calls = 0
+for name in entries:
+    function = getattr(_Tervolo, name)
+    for args in argument_sets():
+        sys.stderr.write(f"{name}{tuple(type(a).__name__ for a in args)}\n")
+        sys.stderr.flush()
+        try:
+            function(*args)
+        except Exception:
+            pass
+        calls += 1
+    gc.collect()
+print(json.dumps({"entries": len(entries), "calls": calls}))
+"""
+
+
+def test_wrong_arguments_never_crash(isolated):
+    result = isolated(HARNESS, timeout=600)
+    last_call = result.stderr.strip().splitlines()[-1:] if result.stderr else []
+    assert result.returncode == 0, f"crashed (code {result.returncode}) at {last_call}:\n{result.stderr[-3000:]}"
+    summary = json.loads(result.stdout.strip().splitlines()[-1])
+    assert summary["entries"] > 100 and summary["calls"] > summary["entries"]
