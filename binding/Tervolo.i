@@ -10,3 +10,4 @@
 %include "frame/strings.i"
 %include "devices/cameras.i"
 %include "devices/system.i"
+%include "images/images.i"

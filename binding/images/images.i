@@ -1,0 +1,1 @@
+// Image objects, the NumPy image bridge and image lists.
