@@ -1,5 +1,5 @@
 // The Tervolo module: the frame first, then each area in the order the module initialises.
-%module(threads="1") Tervolo
+%module(directors="1", threads="1") Tervolo
 
 %include "frame/frame.i"
 %include "frame/errors.i"

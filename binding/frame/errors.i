@@ -3,6 +3,9 @@
 %exception {
   try {
     $action
+  } catch (Swig::DirectorException &) {
+    // A Python override raised: its error is already set.
+    SWIG_fail;
   } catch (const Corvane::Exception& e) {
     tervolo::RaiseCorvaneException(e);
     SWIG_fail;

@@ -75,3 +75,12 @@ def test_method_table_shape():
     doc = _Tervolo.System_GetCameras.__doc__
     assert "GetCameras(updateInterfaces=True, updateCameras=True) -> CameraList" in doc
     assert "Parameters\n----------\n" in doc
+
+
+def test_initialisation_order_of_the_module_dictionary():
+    names = list(vars(_Tervolo))
+    position = {name: i for i, name in enumerate(names)}
+    # cvar first, then the core constants, the exception class, and the GenApi enumerations.
+    assert position["cvar"] < position["CORVANE_ERR_SUCCESS"] < position["CCM_APPLICATION_MICROSCOPY"]
+    assert position["CCM_APPLICATION_MICROSCOPY"] < position["CorvaneException"] < position["Signed"]
+    assert position["Signed"] < position["_Undefined"]

@@ -14,6 +14,10 @@
 
 namespace Corvane {
 
+// Timeouts of GetNextImage and the event waits, in milliseconds.
+const uint64_t EVENT_TIMEOUT_NONE = 0;
+const uint64_t EVENT_TIMEOUT_INFINITE = 0xFFFFFFFFFFFFFFFFULL;
+
 enum Error {
     CORVANE_ERR_SUCCESS = 0,
     CORVANE_ERR_ERROR = -1001,
@@ -215,9 +219,5 @@ enum CCMType { LINEAR, ADVANCED };
 enum CCMSensor { IMX250 };
 enum CCMColorSpace { OFF, sRGB };
 enum CCMApplication { CCM_APPLICATION_GENERIC, CCM_APPLICATION_MICROSCOPY };
-
-// Timeouts of GetNextImage and the event waits, in milliseconds.
-const uint64_t EVENT_TIMEOUT_NONE = 0;
-const uint64_t EVENT_TIMEOUT_INFINITE = 0xFFFFFFFFFFFFFFFFULL;
 
 }  // namespace Corvane
