@@ -151,8 +151,8 @@ def _parse_attributes(text, where):
     return attrs
 
 
-def _scope_matches(spec, scope):
-    return spec == "*" or scope in spec.split("|")
+def _scope_matches(scopes, scope):
+    return scopes == "*" or scope in scopes.split("|")
 
 
 def _int(text):
