@@ -1,0 +1,276 @@
+#include "Corvane/Image.h"
+
+#include <zlib.h>
+
+#include <atomic>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+#include "core/Throw.h"
+#include "images/ImageState.h"
+
+namespace Corvane {
+
+using detail::ImageState;
+using detail::PixelFormatInfoOf;
+
+namespace {
+
+std::atomic<uint64_t> g_nextImageID{1};
+
+bool IsCompressedPayload(PayloadTypeInfoIDs type) {
+    switch (type) {
+        case PAYLOAD_TYPE_JPEG:
+        case PAYLOAD_TYPE_JPEG2000:
+        case PAYLOAD_TYPE_H264:
+        case PAYLOAD_TYPE_LOSSLESS_COMPRESSED:
+        case PAYLOAD_TYPE_LOSSY_COMPRESSED:
+        case PAYLOAD_TYPE_JPEG_LOSSLESS_COMPRESSED:
+        case PAYLOAD_TYPE_CHUNK_DATA_LOSSLESS_COMPRESSED:
+        case PAYLOAD_TYPE_CHUNK_DATA_LOSSY_COMPRESSED:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Gives an acquired buffer back to its stream, once.
+void GiveBack(ImageState& state) noexcept {
+    if (state.released || !state.onRelease) return;
+    state.released = true;
+    try {
+        state.onRelease();
+    } catch (...) {
+        // The stream is gone or refused; the image keeps its copy of the memory either way.
+    }
+}
+
+}  // namespace
+
+Image::Image() : m_state(std::make_unique<ImageState>()) {
+    m_state->metadata.id = g_nextImageID.fetch_add(1);
+    m_state->metadata.tlPixelFormatNamespace = CORVANE_PIXELFORMAT_NAMESPACE_UNKNOWN;
+}
+
+Image::~Image() { GiveBack(*m_state); }
+
+detail::ImageState& Image::State() const { return *m_state; }
+
+ImagePtr Image::Create() { return ImagePtr(std::make_shared<Image>()); }
+
+ImagePtr Image::Create(const ImagePtr image) {
+    if (!image) CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, "The image to copy is a null pointer");
+    ImagePtr copy = Create();
+    copy->DeepCopy(image);
+    return copy;
+}
+
+ImagePtr Image::Create(size_t width, size_t height, size_t offsetX, size_t offsetY, PixelFormatEnums pixelFormat,
+                       void* pData) {
+    return Create(width, height, offsetX, offsetY, pixelFormat, LentPixelData{pData, SIZE_MAX, nullptr});
+}
+
+ImagePtr Image::Create(size_t width, size_t height, size_t offsetX, size_t offsetY, PixelFormatEnums pixelFormat,
+                       void* pData, PayloadTypeInfoIDs dataPayloadType, size_t dataSize) {
+    return Create(width, height, offsetX, offsetY, pixelFormat, LentPixelData{pData, SIZE_MAX, nullptr},
+                  dataPayloadType, dataSize);
+}
+
+ImagePtr Image::Create(size_t width, size_t height, size_t offsetX, size_t offsetY, PixelFormatEnums pixelFormat,
+                       const LentPixelData& data, PayloadTypeInfoIDs dataPayloadType, size_t dataSize) {
+    auto image = std::make_shared<Image>();
+    image->ResetImage(width, height, offsetX, offsetY, pixelFormat, data, dataPayloadType, dataSize);
+    return ImagePtr(std::move(image));
+}
+
+#define CORVANE_IMAGE_READ(expression)                      \
+    std::lock_guard<std::recursive_mutex> lock(m_state->mutex); \
+    return expression
+
+size_t Image::GetWidth() const { CORVANE_IMAGE_READ(m_state->geometry.width); }
+size_t Image::GetHeight() const { CORVANE_IMAGE_READ(m_state->geometry.height); }
+size_t Image::GetStride() const { CORVANE_IMAGE_READ(m_state->geometry.Stride()); }
+size_t Image::GetBitsPerPixel() const { CORVANE_IMAGE_READ(PixelFormatInfoOf(m_state->geometry.pixelFormat).bitsPerPixel); }
+size_t Image::GetNumChannels() const { CORVANE_IMAGE_READ(PixelFormatInfoOf(m_state->geometry.pixelFormat).channels); }
+size_t Image::GetXOffset() const { CORVANE_IMAGE_READ(m_state->geometry.offsetX); }
+size_t Image::GetYOffset() const { CORVANE_IMAGE_READ(m_state->geometry.offsetY); }
+size_t Image::GetXPadding() const { CORVANE_IMAGE_READ(m_state->geometry.xPadding); }
+size_t Image::GetYPadding() const { CORVANE_IMAGE_READ(m_state->geometry.yPadding); }
+uint64_t Image::GetFrameID() const { CORVANE_IMAGE_READ(m_state->metadata.frameID); }
+uint64_t Image::GetID() const { CORVANE_IMAGE_READ(m_state->metadata.id); }
+uint64_t Image::GetStreamIndex() const { CORVANE_IMAGE_READ(m_state->metadata.streamIndex); }
+uint64_t Image::GetTimeStamp() const { CORVANE_IMAGE_READ(m_state->metadata.timeStamp); }
+uint64_t Image::GetChunkLayoutId() const { CORVANE_IMAGE_READ(m_state->metadata.chunkLayoutId); }
+size_t Image::GetPayloadType() const { CORVANE_IMAGE_READ(m_state->metadata.payloadType); }
+PayloadTypeInfoIDs Image::GetTLPayloadType() const { CORVANE_IMAGE_READ(m_state->metadata.tlPayloadType); }
+uint64_t Image::GetTLPixelFormat() const {
+    CORVANE_IMAGE_READ(m_state->metadata.tlPixelFormat.value_or(PixelFormatInfoOf(m_state->geometry.pixelFormat).deviceCode));
+}
+PixelFormatNamespaceID Image::GetTLPixelFormatNamespace() const {
+    CORVANE_IMAGE_READ(m_state->metadata.tlPixelFormatNamespace);
+}
+PixelFormatEnums Image::GetPixelFormat() const { CORVANE_IMAGE_READ(m_state->geometry.pixelFormat); }
+GenICam::gcstring Image::GetPixelFormatName() const {
+    CORVANE_IMAGE_READ(GenICam::gcstring(PixelFormatInfoOf(m_state->geometry.pixelFormat).name));
+}
+PixelFormatIntType Image::GetPixelFormatIntType() const {
+    CORVANE_IMAGE_READ(PixelFormatInfoOf(m_state->geometry.pixelFormat).intType);
+}
+ColorProcessingAlgorithm Image::GetColorProcessing() const { CORVANE_IMAGE_READ(m_state->metadata.colorProcessing); }
+size_t Image::GetBufferSize() const { CORVANE_IMAGE_READ(m_state->pixels.size); }
+size_t Image::GetImageSize() const {
+    CORVANE_IMAGE_READ(m_state->dataSize != 0 ? m_state->dataSize : m_state->geometry.ImageBytes());
+}
+size_t Image::GetValidPayloadSize() const {
+    std::lock_guard<std::recursive_mutex> lock(m_state->mutex);
+    return m_state->metadata.validPayloadSize.value_or(GetImageSize());
+}
+void* Image::GetPrivateData() const { CORVANE_IMAGE_READ(m_state->metadata.privateData); }
+void* Image::GetData() const { CORVANE_IMAGE_READ(static_cast<void*>(m_state->pixels.data)); }
+bool Image::IsIncomplete() const { CORVANE_IMAGE_READ(m_state->metadata.incomplete); }
+bool Image::IsInUse() { CORVANE_IMAGE_READ(static_cast<bool>(m_state->onRelease) && !m_state->released); }
+bool Image::HasCRC() const { CORVANE_IMAGE_READ(m_state->metadata.crc.has_value()); }
+ImageStatus Image::GetImageStatus() const { CORVANE_IMAGE_READ(m_state->metadata.status); }
+
+#undef CORVANE_IMAGE_READ
+
+float Image::GetDataAbsoluteMin() const {
+    std::lock_guard<std::recursive_mutex> lock(m_state->mutex);
+    const auto& m = m_state->metadata;
+    if (m.dataAbsoluteMin != 0.0f || m.dataAbsoluteMax != 0.0f) return m.dataAbsoluteMin;
+    switch (PixelFormatInfoOf(m_state->geometry.pixelFormat).intType) {
+        case IntType_INT8: return -128.0f;
+        case IntType_INT16: return -32768.0f;
+        default: return 0.0f;
+    }
+}
+
+float Image::GetDataAbsoluteMax() const {
+    std::lock_guard<std::recursive_mutex> lock(m_state->mutex);
+    const auto& m = m_state->metadata;
+    if (m.dataAbsoluteMin != 0.0f || m.dataAbsoluteMax != 0.0f) return m.dataAbsoluteMax;
+    switch (PixelFormatInfoOf(m_state->geometry.pixelFormat).intType) {
+        case IntType_UINT8: return 255.0f;
+        case IntType_INT8: return 127.0f;
+        case IntType_UINT10: case IntType_UINT10p: case IntType_UINT10P: return 1023.0f;
+        case IntType_UINT12: case IntType_UINT12p: case IntType_UINT12P: return 4095.0f;
+        case IntType_UINT14: return 16383.0f;
+        case IntType_UINT16: return 65535.0f;
+        case IntType_INT16: return 32767.0f;
+        case IntType_FLOAT32: return 1.0f;
+        default: return 0.0f;
+    }
+}
+
+bool Image::IsCompressed() const {
+    std::lock_guard<std::recursive_mutex> lock(m_state->mutex);
+    return IsCompressedPayload(m_state->metadata.tlPayloadType) ||
+           PixelFormatInfoOf(m_state->geometry.pixelFormat).packing == detail::PixelPacking::Compressed;
+}
+
+bool Image::CheckCRC() const {
+    std::lock_guard<std::recursive_mutex> lock(m_state->mutex);
+    if (!m_state->metadata.crc) return false;
+    uLong crc = crc32(0L, Z_NULL, 0);
+    const uint8_t* data = m_state->pixels.data;
+    for (size_t left = std::min(GetImageSize(), m_state->pixels.size); left > 0;) {
+        const auto chunk = static_cast<uInt>(std::min<size_t>(left, std::numeric_limits<uInt>::max()));
+        crc = crc32(crc, data, chunk);
+        data += chunk;
+        left -= chunk;
+    }
+    return static_cast<uint32_t>(crc) == *m_state->metadata.crc;
+}
+
+void Image::Release() {
+    std::lock_guard<std::recursive_mutex> lock(m_state->mutex);
+    GiveBack(*m_state);
+}
+
+void Image::DeepCopy(const ImagePtr pSrcImage) {
+    if (!pSrcImage) CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, "The source image is a null pointer");
+    auto* source = dynamic_cast<Image*>(pSrcImage.get());
+    if (source == this) return;
+    if (source == nullptr)
+        CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, "The source image was not made by this SDK");
+    ImageState& from = source->State();
+    detail::PixelStorage previous;  // let go of after the lock: its keeper may need other locks
+    std::scoped_lock lock(m_state->mutex, from.mutex);
+    const size_t bytes = std::min(source->GetImageSize(), from.pixels.size);
+    auto pixels = detail::PixelStorage::Allocate(bytes);
+    if (bytes != 0) std::memcpy(pixels.data, from.pixels.data, bytes);
+    GiveBack(*m_state);
+    m_state->geometry = from.geometry;
+    const uint64_t id = m_state->metadata.id;
+    m_state->metadata = from.metadata;
+    m_state->metadata.id = id;
+    m_state->metadata.privateData = nullptr;  // belongs to the source's stream
+    m_state->dataSize = from.dataSize;
+    previous = std::exchange(m_state->pixels, std::move(pixels));
+    m_state->onRelease = nullptr;
+    m_state->released = false;
+}
+
+void Image::ResetImage(size_t width, size_t height, size_t offsetX, size_t offsetY, PixelFormatEnums pixelFormat) {
+    detail::ImageGeometry geometry{width, height, offsetX, offsetY, 0, 0, pixelFormat};
+    auto pixels = detail::PixelStorage::Allocate(geometry.ImageBytes());
+    detail::PixelStorage previous;  // let go of after the lock: its keeper may need other locks
+    std::lock_guard<std::recursive_mutex> lock(m_state->mutex);
+    GiveBack(*m_state);
+    const uint64_t id = m_state->metadata.id;
+    m_state->metadata = detail::ImageMetadata{};
+    m_state->metadata.id = id;
+    m_state->metadata.tlPixelFormatNamespace = CORVANE_PIXELFORMAT_NAMESPACE_UNKNOWN;
+    m_state->geometry = geometry;
+    m_state->dataSize = 0;
+    previous = std::exchange(m_state->pixels, std::move(pixels));
+    m_state->onRelease = nullptr;
+    m_state->released = false;
+}
+
+void Image::ResetImage(size_t width, size_t height, size_t offsetX, size_t offsetY, PixelFormatEnums pixelFormat,
+                       void* pData) {
+    ResetImage(width, height, offsetX, offsetY, pixelFormat, LentPixelData{pData, SIZE_MAX, nullptr});
+}
+
+void Image::ResetImage(size_t width, size_t height, size_t offsetX, size_t offsetY, PixelFormatEnums pixelFormat,
+                       void* pData, PayloadTypeInfoIDs dataPayloadType, size_t dataSize) {
+    ResetImage(width, height, offsetX, offsetY, pixelFormat, LentPixelData{pData, SIZE_MAX, nullptr}, dataPayloadType,
+               dataSize);
+}
+
+void Image::ResetImage(size_t width, size_t height, size_t offsetX, size_t offsetY, PixelFormatEnums pixelFormat,
+                       const LentPixelData& data, PayloadTypeInfoIDs dataPayloadType, size_t dataSize) {
+    if (data.data == nullptr) CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, "The pixel data pointer is null");
+    detail::ImageGeometry geometry{width, height, offsetX, offsetY, 0, 0, pixelFormat};
+    const size_t imageBytes = geometry.ImageBytes();
+    const bool compressed = IsCompressedPayload(dataPayloadType) ||
+                            PixelFormatInfoOf(pixelFormat).packing == detail::PixelPacking::Compressed;
+    if (!compressed && dataSize != 0 && dataSize < imageBytes)
+        CORVANE_THROW(CORVANE_ERR_BUFFER_TOO_SMALL, "dataSize " << dataSize << " is smaller than the " << width << " x "
+                                                             << height << " " << PixelFormatInfoOf(pixelFormat).name
+                                                             << " image, which takes " << imageBytes << " bytes");
+    const size_t needed = compressed && dataSize != 0 ? dataSize : std::max(imageBytes, dataSize);
+    if (data.capacity != SIZE_MAX && needed > data.capacity)
+        CORVANE_THROW(CORVANE_ERR_BUFFER_TOO_SMALL, "The pixel data holds " << data.capacity << " bytes; the " << width
+                                                                         << " x " << height << " "
+                                                                         << PixelFormatInfoOf(pixelFormat).name
+                                                                         << " image needs " << needed);
+    detail::PixelStorage previous;  // let go of after the lock: its keeper may need other locks
+    std::lock_guard<std::recursive_mutex> lock(m_state->mutex);
+    GiveBack(*m_state);
+    const uint64_t id = m_state->metadata.id;
+    m_state->metadata = detail::ImageMetadata{};
+    m_state->metadata.id = id;
+    m_state->metadata.tlPixelFormatNamespace = CORVANE_PIXELFORMAT_NAMESPACE_UNKNOWN;
+    m_state->metadata.tlPayloadType = dataPayloadType;
+    m_state->geometry = geometry;
+    m_state->dataSize = compressed ? dataSize : 0;
+    previous = std::exchange(m_state->pixels, detail::PixelStorage{static_cast<uint8_t*>(data.data),
+                                           data.capacity != SIZE_MAX ? data.capacity : needed, data.keeper});
+    m_state->onRelease = nullptr;
+    m_state->released = false;
+}
+
+}  // namespace Corvane

@@ -1,0 +1,99 @@
+// The SDK's concrete image and its factories.
+#pragma once
+
+#include <memory>
+
+#include "Corvane/IImage.h"
+#include "Corvane/ImagePtr.h"
+
+namespace Corvane {
+
+namespace detail {
+class ImageState;
+}
+
+class CORVANE_API Image : public IImage {
+public:
+    // An empty image (no pixels, UNKNOWN_PIXELFORMAT).
+    static ImagePtr Create();
+    // An independent copy of the given image.
+    static ImagePtr Create(const ImagePtr image);
+    // An image over the caller's memory, used in place: it must stay valid as long as the
+    // image uses it.
+    static ImagePtr Create(size_t width, size_t height, size_t offsetX, size_t offsetY,
+                           PixelFormatEnums pixelFormat, void* pData);
+    static ImagePtr Create(size_t width, size_t height, size_t offsetX, size_t offsetY,
+                           PixelFormatEnums pixelFormat, void* pData, PayloadTypeInfoIDs dataPayloadType,
+                           size_t dataSize);
+    // Reads an image file (PGM, PPM or the SDK's raw format).
+    static ImagePtr Load(const char* pFilename, ImageFileFormat format = FROM_FILE_EXT);
+    static const char* GetImageStatusDescription(ImageStatus status);
+    static void SetNumDecompressionThreads(unsigned int numThreads);
+    static unsigned int GetNumDecompressionThreads();
+    static void SetDefaultColorProcessing(ColorProcessingAlgorithm colorAlgorithm);
+    static ColorProcessingAlgorithm GetDefaultColorProcessing();
+
+    ~Image() override;
+
+    size_t GetWidth() const override;
+    size_t GetHeight() const override;
+    size_t GetStride() const override;
+    size_t GetBitsPerPixel() const override;
+    size_t GetNumChannels() const override;
+    size_t GetXOffset() const override;
+    size_t GetYOffset() const override;
+    size_t GetXPadding() const override;
+    size_t GetYPadding() const override;
+    uint64_t GetFrameID() const override;
+    uint64_t GetID() const override;
+    uint64_t GetStreamIndex() const override;
+    uint64_t GetTimeStamp() const override;
+    uint64_t GetChunkLayoutId() const override;
+    size_t GetPayloadType() const override;
+    PayloadTypeInfoIDs GetTLPayloadType() const override;
+    uint64_t GetTLPixelFormat() const override;
+    PixelFormatNamespaceID GetTLPixelFormatNamespace() const override;
+    PixelFormatEnums GetPixelFormat() const override;
+    GenICam::gcstring GetPixelFormatName() const override;
+    PixelFormatIntType GetPixelFormatIntType() const override;
+    ColorProcessingAlgorithm GetColorProcessing() const override;
+    size_t GetBufferSize() const override;
+    size_t GetImageSize() const override;
+    size_t GetValidPayloadSize() const override;
+    float GetDataAbsoluteMin() const override;
+    float GetDataAbsoluteMax() const override;
+    void* GetPrivateData() const override;
+    bool IsIncomplete() const override;
+    bool IsInUse() override;
+    bool IsCompressed() const override;
+    bool HasCRC() const override;
+    bool CheckCRC() const override;
+    ImageStatus GetImageStatus() const override;
+    void Release() override;
+    void DeepCopy(const ImagePtr pSrcImage) override;
+    void ResetImage(size_t width, size_t height, size_t offsetX, size_t offsetY,
+                    PixelFormatEnums pixelFormat) override;
+    void ResetImage(size_t width, size_t height, size_t offsetX, size_t offsetY, PixelFormatEnums pixelFormat,
+                    void* pData) override;
+    void ResetImage(size_t width, size_t height, size_t offsetX, size_t offsetY, PixelFormatEnums pixelFormat,
+                    void* pData, PayloadTypeInfoIDs dataPayloadType, size_t dataSize) override;
+    void Save(const char* pFilename, ImageFileFormat format = FROM_FILE_EXT) const override;
+
+#ifndef SWIG
+    void* GetData() const override;
+    void ResetImage(size_t width, size_t height, size_t offsetX, size_t offsetY, PixelFormatEnums pixelFormat,
+                    const LentPixelData& data, PayloadTypeInfoIDs dataPayloadType = PAYLOAD_TYPE_IMAGE,
+                    size_t dataSize = 0) override;
+    static ImagePtr Create(size_t width, size_t height, size_t offsetX, size_t offsetY,
+                           PixelFormatEnums pixelFormat, const LentPixelData& data,
+                           PayloadTypeInfoIDs dataPayloadType = PAYLOAD_TYPE_IMAGE, size_t dataSize = 0);
+
+    Image();
+    detail::ImageState& State() const;
+
+private:
+    std::unique_ptr<detail::ImageState> m_state;
+#endif
+};
+
+}  // namespace Corvane
