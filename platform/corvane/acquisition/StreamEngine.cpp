@@ -1,0 +1,460 @@
+#include "acquisition/StreamEngine.h"
+
+#include <algorithm>
+#include <new>
+#include <system_error>
+#include <utility>
+
+#include "acquisition/FrameSynthesizer.h"
+#include "acquisition/PlaybackSource.h"
+#include "core/Throw.h"
+#include "logging/Logger.h"
+
+namespace Corvane::detail {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kDropLogInterval = std::chrono::seconds(1);
+// Longer waits than this are as good as forever and would overflow the clock.
+constexpr uint64_t kLongestTimeoutMs = uint64_t(1) << 40;
+
+const char* ModeName(StreamBufferHandlingModeEnum mode) {
+    switch (mode) {
+    case StreamBufferHandlingMode_OldestFirst: return "OldestFirst";
+    case StreamBufferHandlingMode_OldestFirstOverwrite: return "OldestFirstOverwrite";
+    case StreamBufferHandlingMode_NewestOnly: return "NewestOnly";
+    case StreamBufferHandlingMode_NewestFirst: return "NewestFirst";
+    default: return "?";
+    }
+}
+
+uint64_t FrameLimit(const AcquisitionSettings& s) {
+    switch (s.acquisitionMode) {
+    case AcquisitionMode_SingleFrame: return 1;
+    case AcquisitionMode_MultiFrame: return s.acquisitionFrameCount;
+    default: return UINT64_MAX;
+    }
+}
+
+}  // namespace
+
+StreamEngine::StreamEngine(std::string serial, std::shared_ptr<DeviceClock> clock)
+    : m_serial(std::move(serial)), m_clock(clock ? std::move(clock) : std::make_shared<DeviceClock>()) {}
+
+StreamEngine::~StreamEngine() {
+    std::lock_guard control(m_control);
+    Halt(End::Aborted);
+    Join();
+}
+
+void StreamEngine::EnsureNotAcquisitionThread(const char* what) const {
+    if (m_threadId.load() == std::this_thread::get_id())
+        CORVANE_THROW(CORVANE_ERR_BUSY, what << " cannot run on camera " << m_serial
+                                             << "'s acquisition thread (from an image or drop observer)");
+}
+
+void StreamEngine::SetObservers(StreamObservers observers) {
+    auto shared = std::make_shared<const StreamObservers>(std::move(observers));
+    std::lock_guard lock(m_mutex);
+    m_observers = std::move(shared);
+}
+
+void StreamEngine::SetUserBuffers(std::vector<UserBuffer> buffers) {
+    std::lock_guard lock(m_mutex);
+    if (m_streaming)
+        CORVANE_THROW(CORVANE_ERR_ACCESS_DENIED, "User buffers of camera " << m_serial << " cannot change while streaming");
+    for (size_t i = 0; i < buffers.size(); ++i)
+        if (buffers[i].data == nullptr || buffers[i].size == 0)
+            CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, "User buffer " << i << " has no memory");
+    if (buffers.empty()) CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, "No user buffers given");
+    m_userBuffers = std::move(buffers);
+}
+
+void StreamEngine::ClearUserBuffers() {
+    std::lock_guard lock(m_mutex);
+    if (m_streaming)
+        CORVANE_THROW(CORVANE_ERR_ACCESS_DENIED, "User buffers of camera " << m_serial << " cannot change while streaming");
+    m_userBuffers.clear();
+}
+
+void StreamEngine::Start(const AcquisitionSettings& settings) {
+    EnsureNotAcquisitionThread("BeginAcquisition");
+    std::lock_guard control(m_control);
+    std::shared_ptr<const PlaybackSource> playback;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_streaming) CORVANE_THROW(CORVANE_ERR_BUSY, "Camera " << m_serial << " is already streaming");
+        if (m_pool.InUse() > 0)
+            CORVANE_THROW(CORVANE_ERR_RESOURCE_IN_USE, m_pool.InUse() << " images of camera " << m_serial
+                                                                      << " are still held; release them first");
+        playback = m_playback;
+    }
+    Join();  // a thread that finished its frames by itself
+
+    std::shared_ptr<FrameSynthesizer> synthesizer;
+    uint64_t session = 0;
+    try {
+        synthesizer = std::make_shared<FrameSynthesizer>(settings, playback);
+        std::lock_guard lock(m_mutex);
+        const size_t payload = synthesizer->PayloadSize();
+        if (!m_userBuffers.empty())
+            m_pool.Adopt(m_userBuffers, payload);
+        else if (!m_pool.Matches(settings.bufferCount, payload))
+            m_pool.Allocate(settings.bufferCount, payload);
+        m_pool.Flush();
+        m_settings = settings;
+        m_pendingSettings.reset();
+        m_playback = synthesizer->Playback();
+        m_payloadSize = payload;
+        m_stats = StreamStatistics{};
+        session = ++m_session;
+        m_lastEnd = End::None;
+        m_streaming = m_acquiring = true;
+        m_stopRequested = m_abortRequested = m_triggerPending = m_frameInProgress = false;
+        m_dropsUnlogged = 0;
+        m_lastDropLog = {};
+    } catch (const Exception&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        CORVANE_THROW(CORVANE_ERR_OUT_OF_MEMORY, "Not enough memory to start acquisition on camera " << m_serial);
+    } catch (const std::exception& e) {
+        CORVANE_THROW(CORVANE_ERR_ERROR, "Cannot start acquisition on camera " << m_serial << ": " << e.what());
+    }
+
+    try {
+        m_thread = std::thread(&StreamEngine::Run, this, synthesizer, session);
+    } catch (const std::system_error& e) {
+        std::lock_guard lock(m_mutex);
+        m_streaming = m_acquiring = false;
+        CORVANE_THROW(CORVANE_ERR_RESOURCE_EXHAUSTED, "Cannot start the acquisition thread of camera " << m_serial << ": "
+                                                                                                         << e.what());
+    }
+    CORVANE_LOG(LOG_LEVEL_INFO, "Acquisition",
+                "Acquisition started on camera " << m_serial << ": " << settings.width << " x " << settings.height << " "
+                                                 << PixelFormatName(settings.pixelFormat) << ", "
+                                                 << m_pool.Count() << " buffers, " << ModeName(settings.bufferHandlingMode)
+                                                 << (settings.triggerMode == TriggerMode_On ? ", software trigger" : ""));
+}
+
+void StreamEngine::UpdateSettings(const AcquisitionSettings& settings) {
+    ValidateSettings(settings);
+    std::lock_guard lock(m_mutex);
+    if (!m_streaming) return;
+    CheckLiveChange(m_settings, settings);
+    m_settings = settings;
+    m_pendingSettings = settings;
+}
+
+void StreamEngine::Halt(End end) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_streaming) return;
+        m_streaming = false;
+        m_stopRequested = true;
+        m_abortRequested = end == End::Aborted;
+        m_lastEnd = end;
+    }
+    m_wakeProducer.notify_all();
+    m_wakeConsumer.notify_all();
+}
+
+void StreamEngine::Join() {
+    if (m_thread.joinable()) m_thread.join();
+    std::lock_guard lock(m_mutex);
+    if (!m_streaming) {
+        m_pool.Flush();
+        m_acquiring = false;
+    }
+}
+
+void StreamEngine::Stop() {
+    EnsureNotAcquisitionThread("EndAcquisition");
+    std::lock_guard control(m_control);
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_streaming) return;
+        if (m_pool.InUse() > 0)
+            CORVANE_THROW(CORVANE_ERR_RESOURCE_IN_USE, m_pool.InUse() << " images of camera " << m_serial
+                                                                      << " are not released; release all images before EndAcquisition");
+    }
+    Halt(End::Stopped);
+    Join();
+    const StreamStatistics s = Statistics();
+    CORVANE_LOG(LOG_LEVEL_INFO, "Acquisition", "Acquisition stopped on camera " << m_serial << " after " << s.started
+                                                                                 << " frames (" << s.delivered << " delivered, "
+                                                                                 << s.lost << " lost, " << s.dropped << " dropped)");
+}
+
+void StreamEngine::Abort() {
+    EnsureNotAcquisitionThread("Abort");
+    std::lock_guard control(m_control);
+    Halt(End::Aborted);
+    Join();
+    CORVANE_LOG(LOG_LEVEL_INFO, "Acquisition", "Acquisition aborted on camera " << m_serial);
+}
+
+bool StreamEngine::ExecuteSoftwareTrigger() {
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_streaming)
+            CORVANE_THROW(CORVANE_ERR_NOT_AVAILABLE, "Camera " << m_serial << " is not streaming; nothing to trigger");
+        if (m_settings.triggerMode != TriggerMode_On)
+            CORVANE_THROW(CORVANE_ERR_ACCESS_DENIED,
+                          "TriggerSoftware needs TriggerMode On with TriggerSource Software on camera " << m_serial);
+        if (!m_acquiring || m_frameInProgress) {
+            ++m_stats.triggersIgnored;
+            return false;
+        }
+        m_triggerPending = m_frameInProgress = true;
+    }
+    m_wakeProducer.notify_all();
+    return true;
+}
+
+bool StreamEngine::IsStreaming() const {
+    std::lock_guard lock(m_mutex);
+    return m_streaming;
+}
+
+bool StreamEngine::IsAcquiring() const {
+    std::lock_guard lock(m_mutex);
+    return m_acquiring;
+}
+
+AcquisitionSettings StreamEngine::Settings() const {
+    std::lock_guard lock(m_mutex);
+    return m_settings;
+}
+
+size_t StreamEngine::PayloadSize() const {
+    std::lock_guard lock(m_mutex);
+    return m_payloadSize;
+}
+
+FrameHandle StreamEngine::GetNext(uint64_t timeoutMs) {
+    std::unique_lock lock(m_mutex);
+    if (!m_streaming)
+        CORVANE_THROW(CORVANE_ERR_NOT_AVAILABLE, "Camera " << m_serial << " is not streaming; call BeginAcquisition first");
+    const uint64_t session = m_session;
+    auto ready = [&] { return !m_streaming || m_session != session || m_pool.Queued() > 0; };
+    if (timeoutMs >= kLongestTimeoutMs) {
+        m_wakeConsumer.wait(lock, ready);
+    } else if (!m_wakeConsumer.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready)) {
+        CORVANE_THROW(CORVANE_ERR_TIMEOUT, "Camera " << m_serial << ": no image arrived within " << timeoutMs << " ms");
+    }
+    if (!m_streaming || m_session != session) {
+        if (m_lastEnd == End::Aborted)
+            CORVANE_THROW(CORVANE_ERR_ABORT, "Acquisition on camera " << m_serial << " was aborted while waiting for an image");
+        CORVANE_THROW(CORVANE_ERR_NOT_AVAILABLE,
+                      "Acquisition on camera " << m_serial << " ended while waiting for an image; not streaming");
+    }
+    FrameHandle handle = *m_pool.TakeNext(m_settings.bufferHandlingMode);
+    ++m_stats.delivered;
+    if (handle.info.status != IMAGE_NO_ERROR) ++m_stats.incomplete;
+    return handle;
+}
+
+void StreamEngine::Release(const FrameHandle& handle) {
+    std::lock_guard lock(m_mutex);
+    m_pool.Release(handle);
+}
+
+size_t StreamEngine::NumBuffersInUse() const {
+    std::lock_guard lock(m_mutex);
+    return m_pool.InUse();
+}
+
+StreamStatistics StreamEngine::Statistics() const {
+    std::lock_guard lock(m_mutex);
+    StreamStatistics s = m_stats;
+    s.announcedBuffers = m_pool.Count();
+    s.inputBuffers = m_pool.Free();
+    s.outputBuffers = m_pool.Queued();
+    s.buffersInUse = m_pool.InUse();
+    return s;
+}
+
+void StreamEngine::ReportDrops(const std::vector<DroppedFrame>& drops) {
+    if (drops.empty()) return;
+    std::shared_ptr<const StreamObservers> observers;
+    uint64_t toLog = 0;
+    StreamBufferHandlingModeEnum mode;
+    size_t buffers;
+    {
+        std::lock_guard lock(m_mutex);
+        observers = m_observers;
+        mode = m_settings.bufferHandlingMode;
+        buffers = m_pool.Count();
+        m_dropsUnlogged += drops.size();
+        const auto now = Clock::now();
+        // The first drop is reported at once, later ones summed up at most once a second.
+        if (m_lastDropLog == Clock::time_point{} || now - m_lastDropLog >= kDropLogInterval) {
+            toLog = std::exchange(m_dropsUnlogged, 0);
+            m_lastDropLog = now;
+        }
+    }
+    if (toLog > 0)
+        CORVANE_LOG(LOG_LEVEL_WARN, "Stream",
+                    "Camera " << m_serial << ": " << toLog << " frames lost or dropped (" << ModeName(mode) << ", "
+                              << buffers << " buffers); the application takes images slower than the camera sends them");
+    if (observers->onDropped) {
+        for (const DroppedFrame& d : drops) {
+            try {
+                observers->onDropped(d);
+            } catch (const std::exception& e) {
+                CORVANE_LOG(LOG_LEVEL_WARN, "Stream", "Drop observer failed: " << e.what());
+            } catch (...) {
+                CORVANE_LOG(LOG_LEVEL_WARN, "Stream", "Drop observer failed");
+            }
+        }
+    }
+}
+
+void StreamEngine::Produce(FrameSynthesizer& synthesizer, uint64_t frameId, uint64_t session) {
+    const AcquisitionSettings& settings = synthesizer.Settings();
+    const StreamBufferHandlingModeEnum mode = settings.bufferHandlingMode;
+    std::vector<DroppedFrame> drops;
+    std::shared_ptr<const StreamObservers> observers;
+    FrameHandle handle;
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_stats.started;
+        const auto slot = m_pool.AcquireForFill(mode);
+        if (!slot) {
+            ++m_stats.lost;
+            ++m_stats.underruns;
+            m_frameInProgress = false;
+            drops.push_back({frameId, DropReason::NoFreeBuffer});
+        } else {
+            if (slot->displacedFrameId) {
+                ++m_stats.dropped;
+                ++m_stats.underruns;
+                drops.push_back({*slot->displacedFrameId, DropReason::Overwritten});
+            }
+            handle.buffer = slot->buffer;
+            handle.data = m_pool.Data(slot->buffer);
+            handle.bufferSize = m_pool.Size(slot->buffer);
+            handle.userBuffer = m_pool.HoldsUserBuffers();
+        }
+        observers = m_observers;
+    }
+    if (!handle) {
+        ReportDrops(drops);
+        return;
+    }
+
+    FrameInfo& info = handle.info;
+    info.frameId = frameId;
+    info.pixelFormat = settings.pixelFormat;
+    info.width = settings.width;
+    info.height = settings.height;
+    info.offsetX = settings.offsetX;
+    info.offsetY = settings.offsetY;
+    info.payloadSize = synthesizer.PayloadSize();
+    try {
+        synthesizer.Render(frameId, handle.data, handle.bufferSize);
+    } catch (...) {
+        std::lock_guard lock(m_mutex);
+        m_pool.Abandon(handle.buffer);
+        m_frameInProgress = false;
+        throw;
+    }
+    info.timestampNs = m_clock->NowNs();
+    if (observers->onFrame) {
+        try {
+            observers->onFrame(handle);
+        } catch (const std::exception& e) {
+            CORVANE_LOG(LOG_LEVEL_WARN, "Stream", "Frame observer failed: " << e.what());
+        } catch (...) {
+            CORVANE_LOG(LOG_LEVEL_WARN, "Stream", "Frame observer failed");
+        }
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_frameInProgress = false;
+        if (m_abortRequested || m_session != session) {
+            m_pool.Abandon(handle.buffer);
+            return;
+        }
+        for (uint64_t id : m_pool.Commit(handle.buffer, info, mode)) {
+            ++m_stats.dropped;
+            drops.push_back({id, DropReason::Discarded});
+        }
+        ++m_stats.received;
+    }
+    m_wakeConsumer.notify_all();
+    ReportDrops(drops);
+}
+
+void StreamEngine::Run(std::shared_ptr<FrameSynthesizer> synthesizer, uint64_t session) {
+    m_threadId.store(std::this_thread::get_id());
+    SetThreadName("Corvane-Acquisition-" + m_serial);
+    DiagnosticContext context(m_serial);
+    const uint64_t limit = FrameLimit(synthesizer->Settings());
+    const bool triggered = synthesizer->Settings().triggerMode == TriggerMode_On;
+    uint64_t frameId = 0;
+    bool stopped = false;
+    try {
+        // Free-running frames follow an absolute schedule (start + k periods), so sleeping
+        // late once does not slow down the average rate.
+        uint64_t period = FramePeriodNs(synthesizer->Settings());
+        Clock::time_point origin = Clock::now();
+        uint64_t k = 0;
+        while (frameId < limit) {
+            std::optional<AcquisitionSettings> changed;
+            {
+                std::unique_lock lock(m_mutex);
+                auto stop = [&] { return m_stopRequested; };
+                if (triggered) {
+                    m_wakeProducer.wait(lock, [&] { return m_stopRequested || m_triggerPending; });
+                    if (m_stopRequested) break;
+                    m_triggerPending = false;
+                    const auto exposure = std::chrono::nanoseconds(
+                        uint64_t(synthesizer->Settings().exposureTimeUs * 1000.0));
+                    if (m_wakeProducer.wait_until(lock, Clock::now() + exposure, stop)) break;
+                } else {
+                    const auto due = origin + std::chrono::nanoseconds((k + 1) * period);
+                    if (m_wakeProducer.wait_until(lock, due, stop)) break;
+                }
+                changed = std::exchange(m_pendingSettings, std::nullopt);
+            }
+            if (changed) {
+                synthesizer = std::make_shared<FrameSynthesizer>(*changed, synthesizer->Playback());
+                const uint64_t newPeriod = FramePeriodNs(*changed);
+                if (newPeriod != period) {
+                    origin += std::chrono::nanoseconds(k * period);
+                    k = 0;
+                    period = newPeriod;
+                }
+            }
+            Produce(*synthesizer, frameId++, session);
+            if (!triggered) {
+                ++k;
+                const auto now = Clock::now();
+                // More than a period behind (rendering slower than the rate): start a new
+                // schedule instead of bursting to catch up.
+                if (now > origin + std::chrono::nanoseconds((k + 2) * period)) {
+                    origin = now - std::chrono::nanoseconds(period);
+                    k = 0;
+                }
+            }
+        }
+        std::lock_guard lock(m_mutex);
+        stopped = m_stopRequested;
+    } catch (const Exception& e) {
+        CORVANE_LOG(LOG_LEVEL_ERROR, "Acquisition", "Acquisition failed on camera " << m_serial << ": " << e.what());
+    } catch (const std::exception& e) {
+        CORVANE_LOG(LOG_LEVEL_ERROR, "Acquisition", "Acquisition failed on camera " << m_serial << ": " << e.what());
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_acquiring = false;
+        m_frameInProgress = false;
+    }
+    if (!stopped && frameId >= limit)
+        CORVANE_LOG(LOG_LEVEL_INFO, "Acquisition",
+                    "Camera " << m_serial << " acquired its " << frameId << " frames and stopped acquiring");
+    m_threadId.store(std::thread::id{});
+}
+
+}  // namespace Corvane::detail
