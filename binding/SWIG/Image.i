@@ -140,26 +140,25 @@ inline Corvane::IImage& ImageOf(Corvane::BasePtr<Corvane::IImage>* pointer) { re
 // the wrapper: the SDK is read unlocked, the lock is taken only to make the array.
 %extend Corvane::IImage {
   PyObject* GetNDArray() {
-    if (!tervolo::NdArrayAcceptsFormat($self->GetPixelFormat()))
+    // One consistent reading, holding the memory: another thread may reset the image meanwhile.
+    const Corvane::PixelView view = $self->ViewPixels();
+    if (!tervolo::NdArrayAcceptsFormat(view.pixelFormat))
       throw tervolo::ImageError(171, __func__,
                                 "The current pixel format is not supported. Please convert the image to a supported format.",
                                 Corvane::CORVANE_ERR_NOT_IMPLEMENTED);
-    const int typenum = tervolo::NdArrayElementType($self->GetPixelFormatIntType());
+    const int typenum = tervolo::NdArrayElementType(view.intType);
     if (typenum < 0)
       throw tervolo::ImageError(197, __func__,
                                 "Packed image formats are not supported in this function. Please convert the image to a supported format.",
                                 Corvane::CORVANE_ERR_NOT_IMPLEMENTED);
-    const size_t width = $self->GetWidth(), height = $self->GetHeight(), stride = $self->GetStride();
-    const size_t channels = $self->GetNumChannels();
+    const size_t width = view.width, height = view.height, stride = view.stride, channels = view.channels;
     if (width > INT_MAX || height > INT_MAX || stride > INT_MAX || channels > INT_MAX)
       throw tervolo::ImageError(__LINE__, __func__, "The image is too large for an array.",
                                 Corvane::CORVANE_ERR_INVALID_PARAMETER);
     const size_t element = typenum == NPY_UINT16 ? 2 : 1;
     const size_t rowBytes = width * element * (channels > 1 ? channels : 1);
-    const size_t imageSize = $self->GetImageSize();
-    const uint8_t* data = static_cast<const uint8_t*>($self->GetData());
     // The rows the array shows must lie within the image's bytes.
-    if (height > 0 && (stride < rowBytes || imageSize < stride * (height - 1) + rowBytes || data == NULL))
+    if (height > 0 && (stride < rowBytes || view.imageSize < stride * (height - 1) + rowBytes || view.data == NULL))
       throw tervolo::ImageError(__LINE__, __func__, "The image holds fewer bytes than its width, height and stride need.",
                                 Corvane::CORVANE_ERR_INVALID_BUFFER);
 
@@ -173,25 +172,24 @@ inline Corvane::IImage& ImageOf(Corvane::BasePtr<Corvane::IImage>* pointer) { re
     // packed together, so the array holds exactly its pixels.
     uint8_t* target = static_cast<uint8_t*>(PyArray_DATA(array));
     if (stride == rowBytes) {
-      if (height > 0) std::memcpy(target, data, rowBytes * height);
+      if (height > 0) std::memcpy(target, view.data, rowBytes * height);
     } else {
-      for (size_t y = 0; y < height; ++y) std::memcpy(target + y * rowBytes, data + y * stride, rowBytes);
+      for (size_t y = 0; y < height; ++y) std::memcpy(target + y * rowBytes, view.data + y * stride, rowBytes);
     }
     return (PyObject*)array;
   }
 
   PyObject* GetData() {
-    const int typenum = tervolo::DataElementType($self->GetPixelFormatIntType());
+    const Corvane::PixelView view = $self->ViewPixels();
+    const int typenum = tervolo::DataElementType(view.intType);
     const size_t element = typenum == NPY_FLOAT32 ? 4 : typenum == NPY_UINT16 ? 2 : 1;
-    const size_t imageSize = $self->GetImageSize();
-    const uint8_t* data = static_cast<const uint8_t*>($self->GetData());
-    npy_intp count = (npy_intp)(imageSize / element);
+    npy_intp count = (npy_intp)(view.imageSize / element);
     bool outOfMemory = false;
     PyArrayObject* array = tervolo::NewOwnedArray(typenum, 1, &count, outOfMemory);
     if (outOfMemory)
       throw tervolo::ImageError(67, __func__, "Unable to allocate memory.", Corvane::CORVANE_ERR_OUT_OF_MEMORY);
     if (array == NULL) return NULL;
-    if (count > 0 && data != NULL) std::memcpy(PyArray_DATA(array), data, (size_t)count * element);
+    if (count > 0 && view.data != NULL) std::memcpy(PyArray_DATA(array), view.data, (size_t)count * element);
     return (PyObject*)array;
   }
 }

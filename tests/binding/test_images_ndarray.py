@@ -225,3 +225,35 @@ def test_image_released_on_another_thread_drops_its_array(isolated):
     """)
     assert result.returncode == 0, result.stderr
     assert result.stdout.split() == ["True", "200", "True"]
+
+
+def test_arrays_made_while_another_thread_resets_the_image(isolated):
+    result = isolated("""
+        import threading
+        import numpy as np, Tervolo
+        image = Tervolo.Image.Create()
+        image.ResetImage(512, 512, 0, 0, 0)
+        stop = threading.Event()
+        def reset():
+            sizes = [(512, 512), (16, 16), (1024, 64)]
+            i = 0
+            while not stop.is_set():
+                w, h = sizes[i % 3]
+                if i % 2:
+                    image.ResetImage(w, h, 0, 0, 0)
+                else:
+                    image.ResetImage(w, h, 0, 0, 0, np.full(w * h, 7, np.uint8))
+                i += 1
+        thread = threading.Thread(target=reset)
+        thread.start()
+        shapes = set()
+        for _ in range(3000):
+            a = image.GetNDArray()
+            assert a.size == 0 or a.max() in (0, 7)
+            shapes.add(a.shape)
+        stop.set()
+        thread.join()
+        print(len(shapes) > 1)
+    """)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.strip() == "True"

@@ -183,6 +183,22 @@ bool Image::CheckCRC() const {
     return static_cast<uint32_t>(crc) == *m_state->metadata.crc;
 }
 
+PixelView Image::ViewPixels() const {
+    std::lock_guard<std::recursive_mutex> lock(m_state->mutex);
+    const auto& info = PixelFormatInfoOf(m_state->geometry.pixelFormat);
+    PixelView view;
+    view.memory = m_state->pixels.owner;
+    view.data = m_state->pixels.data;
+    view.width = m_state->geometry.width;
+    view.height = m_state->geometry.height;
+    view.stride = m_state->geometry.Stride();
+    view.channels = info.channels;
+    view.imageSize = std::min(GetImageSize(), m_state->pixels.size);
+    view.pixelFormat = m_state->geometry.pixelFormat;
+    view.intType = info.intType;
+    return view;
+}
+
 void Image::Release() {
     std::lock_guard<std::recursive_mutex> lock(m_state->mutex);
     GiveBack(*m_state);

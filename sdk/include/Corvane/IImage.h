@@ -23,6 +23,17 @@ struct LentPixelData {
     size_t capacity = SIZE_MAX;  // unknown: the caller vouches for the size
     std::shared_ptr<void> keeper;
 };
+
+// One consistent reading of an image's layout and bytes, with a share of the memory that
+// holds them: the bytes stay valid while the view lives, even if another thread resets or
+// drops the image meanwhile.
+struct PixelView {
+    std::shared_ptr<const void> memory;
+    const uint8_t* data = nullptr;
+    size_t width = 0, height = 0, stride = 0, channels = 0, imageSize = 0;
+    PixelFormatEnums pixelFormat{};
+    PixelFormatIntType intType = IntType_UNKNOWN;
+};
 #endif
 
 class CORVANE_API IImage {
@@ -86,6 +97,7 @@ public:
     virtual void ResetImage(size_t width, size_t height, size_t offsetX, size_t offsetY,
                             PixelFormatEnums pixelFormat, const LentPixelData& data,
                             PayloadTypeInfoIDs dataPayloadType = PAYLOAD_TYPE_IMAGE, size_t dataSize = 0) = 0;
+    virtual PixelView ViewPixels() const = 0;
 #endif
 
     // Writes the image; FROM_FILE_EXT takes the format from the file name's extension.

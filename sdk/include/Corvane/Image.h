@@ -84,6 +84,7 @@ public:
     void ResetImage(size_t width, size_t height, size_t offsetX, size_t offsetY, PixelFormatEnums pixelFormat,
                     const LentPixelData& data, PayloadTypeInfoIDs dataPayloadType = PAYLOAD_TYPE_IMAGE,
                     size_t dataSize = 0) override;
+    PixelView ViewPixels() const override;
     static ImagePtr Create(size_t width, size_t height, size_t offsetX, size_t offsetY,
                            PixelFormatEnums pixelFormat, const LentPixelData& data,
                            PayloadTypeInfoIDs dataPayloadType = PAYLOAD_TYPE_IMAGE, size_t dataSize = 0);
