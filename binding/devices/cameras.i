@@ -3,7 +3,6 @@
 #include "Corvane/CameraList.h"
 %}
 
-%include "Corvane/BasePtr.h"
 // Cameras come only from the SDK.
 %nodefaultctor Corvane::ICameraBase;
 %nodefaultctor Corvane::CameraBase;

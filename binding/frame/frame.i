@@ -8,6 +8,10 @@
 %}
 
 
+// Warnings about operators Python has no use for (new/delete, assignment, indexing of the
+// SDK's own types) and about members reached both directly and through operator->.
+#pragma SWIG nowarn=350,351,362,389,508
+
 // Every entry documents its signature forms.
 %feature("autodoc", "2");
 

@@ -6,11 +6,14 @@
 #include <string>
 
 #include "Corvane/Exception.h"
+#include "logging/Logger.h"
 
 namespace Corvane::detail {
 
 [[noreturn]] inline void Throw(int line, const char* file, const char* function, const std::string& message,
                                Error code) {
+    // Every error is also a log record; running off the end of a list is routine, not an error.
+    Logger::Instance().Log(code == CORVANE_ERR_INVALID_INDEX ? LOG_LEVEL_DEBUG : LOG_LEVEL_ERROR, "Error", message);
     throw Exception(line, file, function, __DATE__, __TIME__, message.c_str(), code);
 }
 

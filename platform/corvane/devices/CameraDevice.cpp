@@ -1,6 +1,7 @@
 #include "devices/CameraDevice.h"
 
 #include "core/Throw.h"
+#include "logging/Logger.h"
 
 namespace Corvane::detail {
 
@@ -17,6 +18,7 @@ void CameraDevice::Init() {
     std::lock_guard lock(m_mutex);
     RequireValid("Init");
     m_initialized = true;
+    CORVANE_LOG(LOG_LEVEL_INFO, "Camera", "Camera " << m_identity.serialNumber << " initialized");
 }
 
 void CameraDevice::DeInit() {
@@ -25,6 +27,7 @@ void CameraDevice::DeInit() {
         CORVANE_THROW(CORVANE_ERR_BUSY, "DeInit failed: camera " << m_identity.serialNumber
                                                                  << " is streaming; call EndAcquisition() first");
     m_initialized = false;
+    CORVANE_LOG(LOG_LEVEL_INFO, "Camera", "Camera " << m_identity.serialNumber << " de-initialized");
 }
 
 bool CameraDevice::IsInitialized() const {
@@ -41,6 +44,7 @@ void CameraDevice::BeginAcquisition() {
     if (m_streaming)
         CORVANE_THROW(CORVANE_ERR_BUSY, "Camera " << m_identity.serialNumber << " is already streaming");
     m_streaming = true;
+    CORVANE_LOG(LOG_LEVEL_INFO, "Acquisition", "Acquisition started on camera " << m_identity.serialNumber);
 }
 
 void CameraDevice::EndAcquisition() {
@@ -49,6 +53,7 @@ void CameraDevice::EndAcquisition() {
         CORVANE_THROW(CORVANE_ERR_NOT_AVAILABLE,
                       "Camera " << m_identity.serialNumber << " is not streaming; call BeginAcquisition() first");
     m_streaming = false;
+    CORVANE_LOG(LOG_LEVEL_INFO, "Acquisition", "Acquisition stopped on camera " << m_identity.serialNumber);
 }
 
 bool CameraDevice::IsStreaming() const {

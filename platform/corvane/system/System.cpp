@@ -2,6 +2,7 @@
 
 #include "Corvane/CorvaneVersion.h"
 #include "core/Throw.h"
+#include "logging/Logger.h"
 #include "devices/CameraDevice.h"
 #include "system/SystemState.h"
 
@@ -40,10 +41,14 @@ size_t SystemState::CamerasHeldOutside() const {
 
 }  // namespace detail
 
-System::System() : m_state(std::make_unique<detail::SystemState>()) {}
+System::System() : m_state(std::make_unique<detail::SystemState>()) {
+    CORVANE_LOG(LOG_LEVEL_INFO, "System", "System created with " << m_state->Cameras().size() << " camera(s)");
+}
 System::~System() = default;
 
 detail::SystemState& System::State() { return *m_state; }
+
+void System::StopEventDelivery() { detail::Logger::Instance().Shutdown(); }
 
 SystemPtr System::GetInstance() {
     std::lock_guard lock(g_instanceMutex);
@@ -62,6 +67,11 @@ void System::ReleaseInstance() {
     for (auto& camera : m_state->Cameras()) static_cast<CameraBase&>(*camera).Device().Invalidate();
     m_state->Cameras().clear();
     m_state->MarkReleased();
+    CORVANE_LOG(LOG_LEVEL_INFO, "System", "System released");
+    detail::Logger::Instance().Flush();
+    m_state->systemHandlers.Clear();
+    m_state->interfaceHandlers.Clear();
+    detail::Logger::Instance().Handlers().Clear();
     if (g_instance.get() == this) g_instance.reset();
 }
 
@@ -79,16 +89,57 @@ bool System::UpdateCameras(bool updateInterfaces) {
     return false;
 }
 
+void System::RegisterEventHandler(EventHandler& handler) {
+    m_state->RequireLive("RegisterEventHandler");
+    if (!dynamic_cast<IInterfaceArrivalEventHandler*>(&handler) &&
+        !dynamic_cast<IInterfaceRemovalEventHandler*>(&handler) &&
+        !dynamic_cast<IDeviceArrivalEventHandler*>(&handler) && !dynamic_cast<IDeviceRemovalEventHandler*>(&handler))
+        CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER,
+                      "The system takes interface or device arrival and removal handlers only");
+    m_state->systemHandlers.Add(handler);
+}
+
+void System::UnregisterEventHandler(EventHandler& handler) {
+    m_state->RequireLive("UnregisterEventHandler");
+    m_state->systemHandlers.Remove(handler);
+}
+
+void System::RegisterInterfaceEventHandler(EventHandler& handler, bool updateInterface) {
+    m_state->RequireLive("RegisterInterfaceEventHandler");
+    if (!dynamic_cast<IDeviceArrivalEventHandler*>(&handler) && !dynamic_cast<IDeviceRemovalEventHandler*>(&handler))
+        CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER,
+                      "Interface event handlers must handle device arrival or removal");
+    m_state->interfaceHandlers.Add(handler);
+}
+
+void System::UnregisterInterfaceEventHandler(EventHandler& handler) {
+    m_state->RequireLive("UnregisterInterfaceEventHandler");
+    m_state->interfaceHandlers.Remove(handler);
+}
+
+void System::RegisterLoggingEventHandler(LoggingEventHandler& handler) {
+    m_state->RequireLive("RegisterLoggingEventHandler");
+    detail::Logger::Instance().Handlers().Add(handler);
+}
+
+void System::UnregisterLoggingEventHandler(LoggingEventHandler& handler) {
+    m_state->RequireLive("UnregisterLoggingEventHandler");
+    detail::Logger::Instance().Handlers().Remove(handler);
+}
+
+void System::UnregisterAllLoggingEventHandlers() {
+    m_state->RequireLive("UnregisterAllLoggingEventHandlers");
+    detail::Logger::Instance().Handlers().Clear();
+}
+
 void System::SetLoggingEventPriorityLevel(CorvaneLogLevel level) {
-    std::lock_guard lock(m_state->mutex);
     m_state->RequireLive("SetLoggingEventPriorityLevel");
-    m_state->logLevel = level;
+    detail::Logger::Instance().SetLevel(level);
 }
 
 CorvaneLogLevel System::GetLoggingEventPriorityLevel() {
-    std::lock_guard lock(m_state->mutex);
     m_state->RequireLive("GetLoggingEventPriorityLevel");
-    return m_state->logLevel;
+    return detail::Logger::Instance().Level();
 }
 
 bool System::IsInUse() {

@@ -7,6 +7,8 @@
 
 #include "Corvane/CameraBase.h"
 #include "Corvane/CorvaneDefs.h"
+#include "Corvane/EventHandler.h"
+#include "events/HandlerRegistry.h"
 
 namespace Corvane::detail {
 
@@ -23,7 +25,10 @@ public:
     // Cameras still shared with a program (through CameraPtr or a CameraList).
     size_t CamerasHeldOutside() const;
 
-    CorvaneLogLevel logLevel = LOG_LEVEL_ERROR;
+    // Interface arrival/removal and device arrival/removal handlers of the system itself, and
+    // the device arrival/removal handlers it registers on every interface.
+    HandlerRegistry<EventHandler> systemHandlers{"system events"};
+    HandlerRegistry<EventHandler> interfaceHandlers{"interface events"};
     std::recursive_mutex mutex;
 
 private:

@@ -6,7 +6,9 @@
 #include "Corvane/BasePtr.h"
 #include "Corvane/CameraList.h"
 #include "Corvane/CorvaneDefs.h"
+#include "Corvane/EventHandler.h"
 #include "Corvane/LibraryVersion.h"
+#include "Corvane/LoggingEventHandler.h"
 
 namespace Corvane {
 
@@ -20,6 +22,13 @@ public:
     virtual void ReleaseInstance() = 0;
     virtual CameraList GetCameras(bool updateInterfaces = true, bool updateCameras = true) = 0;
     virtual bool UpdateCameras(bool updateInterfaces = true) = 0;
+    virtual void RegisterEventHandler(EventHandler& evtHandlerToRegister) = 0;
+    virtual void UnregisterEventHandler(EventHandler& evtHandlerToUnregister) = 0;
+    virtual void RegisterInterfaceEventHandler(EventHandler& evtHandlerToRegister, bool updateInterface = true) = 0;
+    virtual void UnregisterInterfaceEventHandler(EventHandler& evtHandlerToUnregister) = 0;
+    virtual void RegisterLoggingEventHandler(LoggingEventHandler& handler) = 0;
+    virtual void UnregisterLoggingEventHandler(LoggingEventHandler& handler) = 0;
+    virtual void UnregisterAllLoggingEventHandlers() = 0;
     virtual void SetLoggingEventPriorityLevel(CorvaneLogLevel level) = 0;
     virtual CorvaneLogLevel GetLoggingEventPriorityLevel() = 0;
     virtual bool IsInUse() = 0;
@@ -39,6 +48,13 @@ public:
     void ReleaseInstance() override;
     CameraList GetCameras(bool updateInterfaces = true, bool updateCameras = true) override;
     bool UpdateCameras(bool updateInterfaces = true) override;
+    void RegisterEventHandler(EventHandler& evtHandlerToRegister) override;
+    void UnregisterEventHandler(EventHandler& evtHandlerToUnregister) override;
+    void RegisterInterfaceEventHandler(EventHandler& evtHandlerToRegister, bool updateInterface = true) override;
+    void UnregisterInterfaceEventHandler(EventHandler& evtHandlerToUnregister) override;
+    void RegisterLoggingEventHandler(LoggingEventHandler& handler) override;
+    void UnregisterLoggingEventHandler(LoggingEventHandler& handler) override;
+    void UnregisterAllLoggingEventHandlers() override;
     void SetLoggingEventPriorityLevel(CorvaneLogLevel level) override;
     CorvaneLogLevel GetLoggingEventPriorityLevel() override;
     bool IsInUse() override;
@@ -47,6 +63,9 @@ public:
 #ifndef SWIG
     System();
     detail::SystemState& State();
+    // Stops the SDK threads that call into user code (log delivery); used at process exit,
+    // before the host language runtime goes away.
+    static void StopEventDelivery();
 
 private:
     std::unique_ptr<detail::SystemState> m_state;

@@ -1,0 +1,60 @@
+// How Python overrides answer native virtual calls. A failing override called from Python
+// raises there; one called on an SDK thread (no Python caller) is reported through
+// sys.unraisablehook, so it neither vanishes nor stops the SDK thread.
+%{
+namespace tervolo {
+
+// True when Python code on this thread is waiting for the native call that reached us.
+static bool HasPythonCaller() {
+  PyFrameObject *frame = PyThreadState_GetFrame(PyThreadState_Get());
+  Py_XDECREF(frame);
+  return frame != NULL;
+}
+
+// "In method '<method>': <type>: <value>" from the pending error, which is cleared.
+static std::string TakeDirectorError(const char *method) {
+  PyObject *type = 0, *value = 0, *traceback = 0;
+  PyErr_Fetch(&type, &value, &traceback);
+  PyErr_NormalizeException(&type, &value, &traceback);
+  std::string text = std::string("In method '") + method + "': ";
+  if (type) {
+    PyObject *name = PyObject_GetAttrString(type, "__name__");
+    const char *utf8 = name ? PyUnicode_AsUTF8(name) : NULL;
+    text += utf8 ? utf8 : "<unknown>";
+    Py_XDECREF(name);
+  }
+  if (value) {
+    PyObject *str = PyObject_Str(value);
+    const char *utf8 = str ? PyUnicode_AsUTF8(str) : NULL;
+    text += ": ";
+    text += utf8 ? utf8 : "";
+    Py_XDECREF(str);
+  }
+  PyErr_Clear();
+  Py_XDECREF(type);
+  Py_XDECREF(value);
+  Py_XDECREF(traceback);
+  return text;
+}
+
+static void ReportOnSdkThread(PyObject *self) {
+  PyErr_WriteUnraisable(self);
+}
+
+}  // namespace tervolo
+%}
+
+%feature("director:except") {
+  if ($error != NULL) {
+    if (!tervolo::HasPythonCaller()) {
+      tervolo::ReportOnSdkThread(swig_get_self());
+    }
+    std::string text = tervolo::TakeDirectorError("$symname");
+    throw Swig::DirectorMethodException(text.c_str());
+  }
+}
+
+// The overridable methods keep the interpreter lock: they may call straight into Python.
+%define TERVOLO_DIRECTOR_METHOD(method)
+%feature("nothreadallow") method;
+%enddef

@@ -1,0 +1,33 @@
+// Event handler classes: Python subclasses receive SDK events through their directors.
+%{
+#include "Corvane/EventHandler.h"
+%}
+
+%define TERVOLO_HANDLER(cls)
+%feature("director") Corvane::cls;
+%enddef
+TERVOLO_HANDLER(DeviceArrivalEventHandler)
+TERVOLO_HANDLER(DeviceRemovalEventHandler)
+TERVOLO_HANDLER(InterfaceEventHandler)
+TERVOLO_HANDLER(InterfaceArrivalEventHandler)
+TERVOLO_HANDLER(InterfaceRemovalEventHandler)
+TERVOLO_HANDLER(SystemEventHandler)
+TERVOLO_HANDLER(DeviceEventHandler)
+
+TERVOLO_DIRECTOR_METHOD(Corvane::DeviceArrivalEventHandler::OnDeviceArrival)
+TERVOLO_DIRECTOR_METHOD(Corvane::DeviceRemovalEventHandler::OnDeviceRemoval)
+TERVOLO_DIRECTOR_METHOD(Corvane::InterfaceEventHandler::OnDeviceArrival)
+TERVOLO_DIRECTOR_METHOD(Corvane::InterfaceEventHandler::OnDeviceRemoval)
+TERVOLO_DIRECTOR_METHOD(Corvane::InterfaceArrivalEventHandler::OnInterfaceArrival)
+TERVOLO_DIRECTOR_METHOD(Corvane::InterfaceRemovalEventHandler::OnInterfaceRemoval)
+TERVOLO_DIRECTOR_METHOD(Corvane::SystemEventHandler::OnInterfaceArrival)
+TERVOLO_DIRECTOR_METHOD(Corvane::SystemEventHandler::OnInterfaceRemoval)
+TERVOLO_DIRECTOR_METHOD(Corvane::DeviceEventHandler::OnDeviceEvent)
+TERVOLO_DIRECTOR_METHOD(Corvane::DeviceEventHandler::GetDeviceEventId)
+TERVOLO_DIRECTOR_METHOD(Corvane::DeviceEventHandler::GetDeviceEventName)
+
+// The payload accessor hands out bytes through NumPy instead of a raw address.
+%ignore Corvane::EventHandler::GetEventPayloadData;
+%include "SWIG/EventHandler.i"
+
+%include "Corvane/EventHandler.h"

@@ -1,0 +1,108 @@
+#include "events/HandlerRegistry.h"
+
+#include <algorithm>
+
+#include "core/Throw.h"
+
+namespace Corvane::detail {
+
+HandlerRegistryBase::~HandlerRegistryBase() = default;
+
+// Errors are raised after the lock is released: raising logs, and logging reads registries.
+void HandlerRegistryBase::Add(EventHandler& handler, void* typedHandler) {
+    {
+        std::lock_guard lock(m_mutex);
+        const bool present = std::any_of(m_entries.begin(), m_entries.end(),
+                                         [&](const auto& e) { return e->handler == &handler; });
+        if (!present) {
+            auto entry = std::make_shared<Entry>();
+            entry->handler = &handler;
+            entry->typed = typedHandler;
+            m_entries.push_back(std::move(entry));
+            handler.Joined(this);
+            return;
+        }
+    }
+    CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, "This handler is already registered for " << m_name);
+}
+
+void HandlerRegistryBase::Detach(std::unique_lock<std::mutex>& lock, const std::shared_ptr<Entry>& entry) {
+    entry->removed = true;
+    std::erase(m_entries, entry);
+    const auto self = std::this_thread::get_id();
+    // A handler that unregisters itself from inside its own callback must not wait for itself.
+    m_idle.wait(lock, [&] {
+        return std::all_of(entry->deliveringThreads.begin(), entry->deliveringThreads.end(),
+                           [&](std::thread::id id) { return id == self; });
+    });
+}
+
+void HandlerRegistryBase::Remove(EventHandler& handler) {
+    {
+        std::unique_lock lock(m_mutex);
+        auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](auto& e) { return e->handler == &handler; });
+        if (it != m_entries.end()) {
+            handler.Left(this);
+            Detach(lock, *it);
+            return;
+        }
+    }
+    CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, "This handler is not registered for " << m_name);
+}
+
+void HandlerRegistryBase::Forget(EventHandler& handler) noexcept {
+    std::unique_lock lock(m_mutex);
+    auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](auto& e) { return e->handler == &handler; });
+    if (it != m_entries.end()) Detach(lock, *it);
+}
+
+void HandlerRegistryBase::Clear() noexcept {
+    std::unique_lock lock(m_mutex);
+    while (!m_entries.empty()) {
+        auto entry = m_entries.back();
+        entry->handler->Left(this);
+        Detach(lock, entry);
+    }
+}
+
+bool HandlerRegistryBase::Empty() const {
+    std::lock_guard lock(m_mutex);
+    return m_entries.empty();
+}
+
+size_t HandlerRegistryBase::Size() const {
+    std::lock_guard lock(m_mutex);
+    return m_entries.size();
+}
+
+void HandlerRegistryBase::DeliverEach(const std::function<void(void*)>& deliver,
+                                      const std::function<void(const char*)>& onError) {
+    std::vector<std::shared_ptr<Entry>> snapshot;
+    {
+        std::lock_guard lock(m_mutex);
+        snapshot = m_entries;
+    }
+    const auto self = std::this_thread::get_id();
+    for (const auto& entry : snapshot) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (entry->removed) continue;
+            entry->deliveringThreads.push_back(self);
+        }
+        try {
+            deliver(entry->typed);
+        } catch (const std::exception& e) {
+            onError(e.what());
+        } catch (...) {
+            onError("unknown error");
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            auto& threads = entry->deliveringThreads;
+            threads.erase(std::find(threads.begin(), threads.end(), self));
+        }
+        m_idle.notify_all();
+    }
+}
+
+}  // namespace Corvane::detail
