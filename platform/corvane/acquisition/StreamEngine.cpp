@@ -233,8 +233,12 @@ size_t StreamEngine::PayloadSize() const {
 
 FrameHandle StreamEngine::GetNext(uint64_t timeoutMs) {
     std::unique_lock lock(m_mutex);
-    if (!m_streaming)
+    if (!m_streaming) {
+        // A waiter that arrives just after an abort learns the same as one that was waiting.
+        if (m_lastEnd == End::Aborted)
+            CORVANE_THROW(CORVANE_ERR_ABORT, "Acquisition on camera " << m_serial << " was aborted");
         CORVANE_THROW(CORVANE_ERR_NOT_AVAILABLE, "Camera " << m_serial << " is not streaming; call BeginAcquisition first");
+    }
     const uint64_t session = m_session;
     auto ready = [&] { return !m_streaming || m_session != session || m_pool.Queued() > 0; };
     if (timeoutMs >= kLongestTimeoutMs) {

@@ -97,8 +97,8 @@ public:
     size_t PayloadSize() const;
 
     // Next frame by the handling mode; blocks up to timeoutMs (kInfinite: no limit).
-    // Throws CORVANE_ERR_TIMEOUT, CORVANE_ERR_NOT_AVAILABLE (not streaming / stopped while
-    // waiting) or CORVANE_ERR_ABORT (aborted while waiting).
+    // Throws CORVANE_ERR_TIMEOUT, CORVANE_ERR_NOT_AVAILABLE (not streaming, or stopped while
+    // waiting) or CORVANE_ERR_ABORT (aborted while waiting, or since).
     FrameHandle GetNext(uint64_t timeoutMs);
     // Gives a handle's buffer back. Throws CORVANE_ERR_INVALID_PARAMETER for one that is not out.
     void Release(const FrameHandle& handle);
