@@ -22,4 +22,16 @@ TERVOLO_INDEX_ERRORS(Corvane::ICameraList::__getitem__)
   }
   unsigned int __len__() const { return $self->GetSize(); }
 }
+// A Python subclass of CameraList answers the list's virtual methods.
+%feature("director") Corvane::CameraList;
+%feature("nodirector") Corvane::CameraList::operator[];
+TERVOLO_DIRECTOR_METHOD(Corvane::CameraList::GetSize)
+TERVOLO_DIRECTOR_METHOD(Corvane::CameraList::GetByIndex)
+TERVOLO_DIRECTOR_METHOD(Corvane::CameraList::GetBySerial)
+TERVOLO_DIRECTOR_METHOD(Corvane::CameraList::GetByDeviceID)
+TERVOLO_DIRECTOR_METHOD(Corvane::CameraList::Clear)
+TERVOLO_DIRECTOR_METHOD(Corvane::CameraList::RemoveByIndex)
+TERVOLO_DIRECTOR_METHOD(Corvane::CameraList::RemoveBySerial)
+TERVOLO_DIRECTOR_METHOD(Corvane::CameraList::RemoveByDeviceID)
+TERVOLO_DIRECTOR_METHOD(Corvane::CameraList::Append)
 %include "Corvane/CameraList.h"
