@@ -5,6 +5,7 @@
 #include <numbers>
 #include <random>
 
+#include "acquisition/RowKernels.h"
 #include "core/Throw.h"
 
 namespace Corvane::detail {
@@ -86,7 +87,7 @@ FrameSynthesizer::FrameSynthesizer(const AcquisitionSettings& settings, std::sha
         m_binned[c].resize(s.width);
         m_out[c].resize(s.width);
     }
-    m_scratch.resize(s.width);
+    m_scratch.resize(2 * s.width);
 }
 
 FrameSynthesizer::Disc FrameSynthesizer::DiscAt(uint64_t frame) const {
@@ -97,7 +98,7 @@ FrameSynthesizer::Disc FrameSynthesizer::DiscAt(uint64_t frame) const {
     return {std::lround(cx), std::lround(cy), std::max(1L, std::lround(h / 6))};
 }
 
-void FrameSynthesizer::AddSceneRow(const Disc& disc, size_t sy, size_t shift, const Rows& acc) {
+void FrameSynthesizer::AddSceneRow(const Disc& disc, size_t sy, size_t shift, const Rows& acc, bool add) {
     const long x0 = long(m_spanX0), n = long(m_spanW);
     // Columns [a, b) of the span are covered by the disc on this row.
     long a = n, b = n;
@@ -110,18 +111,17 @@ void FrameSynthesizer::AddSceneRow(const Disc& disc, size_t sy, size_t shift, co
     const int32_t shade = m_shade[sy];
     for (unsigned c = 0; c < m_channels; ++c) {
         const uint16_t* bars = m_bars[c].data() + shift + m_spanX0;
-        int32_t* out = acc[c];
-        for (long x = 0; x < a; ++x) out[x] += (int32_t(bars[x]) * shade) >> 8;
-        const int32_t discValue = m_discColour[c];
-        for (long x = a; x < b; ++x) out[x] += discValue;
-        for (long x = std::max(a, b); x < n; ++x) out[x] += (int32_t(bars[x]) * shade) >> 8;
+        kernels::ShadeRow(bars, shade, acc[c], size_t(a), add);
+        kernels::FillRow(m_discColour[c], acc[c] + a, size_t(b - a), add);
+        kernels::ShadeRow(bars + b, shade, acc[c] + b, size_t(n - b), add);
     }
 }
 
-void FrameSynthesizer::AddPatternRow(uint64_t frame, size_t sy, const Rows& acc) {
+void FrameSynthesizer::AddPatternRow(uint64_t frame, size_t sy, const Rows& acc, bool add) {
     const size_t w = m_settings.sensorWidth;
     for (unsigned c = 0; c < m_channels; ++c) {
         int32_t* out = acc[c];
+        if (!add) std::fill(out, out + m_spanW, 0);
         for (size_t i = 0; i < m_spanW; ++i) {
             const size_t sx = m_spanX0 + i;
             if (m_settings.testPattern == TestPattern_Increment) {
@@ -135,7 +135,7 @@ void FrameSynthesizer::AddPatternRow(uint64_t frame, size_t sy, const Rows& acc)
     }
 }
 
-void FrameSynthesizer::AddPlaybackRow(const PlaybackImage& image, size_t sy, const Rows& acc) {
+void FrameSynthesizer::AddPlaybackRow(const PlaybackImage& image, size_t sy, const Rows& acc, bool add) {
     // The image is stretched over the sensor (nearest neighbour).
     if (m_playbackColumns.empty() || m_playbackColumnsFor != image.width) {
         m_playbackColumns.resize(m_spanW);
@@ -147,6 +147,7 @@ void FrameSynthesizer::AddPlaybackRow(const PlaybackImage& image, size_t sy, con
     const uint16_t* row = image.samples.data() + iy * image.width * image.channels;
     for (unsigned c = 0; c < m_channels; ++c) {
         int32_t* out = acc[c];
+        if (!add) std::fill(out, out + m_spanW, 0);
         for (size_t i = 0; i < m_spanW; ++i) {
             const uint16_t* px = row + m_playbackColumns[i] * image.channels;
             if (image.channels == 1)
@@ -159,13 +160,13 @@ void FrameSynthesizer::AddPlaybackRow(const PlaybackImage& image, size_t sy, con
     }
 }
 
-void FrameSynthesizer::AddSensorRow(uint64_t frame, const Disc& disc, size_t sy, const Rows& acc) {
+void FrameSynthesizer::AddSensorRow(uint64_t frame, const Disc& disc, size_t sy, const Rows& acc, bool add) {
     if (m_pattern)
-        AddPatternRow(frame, sy, acc);
+        AddPatternRow(frame, sy, acc, add);
     else if (m_playback)
-        AddPlaybackRow(m_playback->ForFrame(frame), sy, acc);
+        AddPlaybackRow(m_playback->ForFrame(frame), sy, acc, add);
     else
-        AddSceneRow(disc, sy, size_t(frame * kBarShiftPerFrame % m_settings.sensorWidth), acc);
+        AddSceneRow(disc, sy, size_t(frame * kBarShiftPerFrame % m_settings.sensorWidth), acc, add);
 }
 
 void FrameSynthesizer::Render(uint64_t frame, uint8_t* out, size_t size) {
@@ -188,9 +189,9 @@ void FrameSynthesizer::Render(uint64_t frame, uint8_t* out, size_t size) {
 
     for (size_t oy = 0; oy < s.height; ++oy) {
         const size_t ry = s.reverseY ? s.height - 1 - oy : oy;
-        for (unsigned c = 0; c < m_channels; ++c) std::fill(m_acc[c].begin(), m_acc[c].end(), 0);
         // Vertical binning adds neighbouring rows; decimation skips the rows after them.
-        for (unsigned k = 0; k < s.binningVertical; ++k) AddSensorRow(frame, disc, (s.offsetY + ry) * m_stepY + k, acc);
+        for (unsigned k = 0; k < s.binningVertical; ++k)
+            AddSensorRow(frame, disc, (s.offsetY + ry) * m_stepY + k, acc, k > 0);
 
         for (unsigned c = 0; c < m_channels; ++c) {
             if (!direct) {
@@ -203,15 +204,10 @@ void FrameSynthesizer::Render(uint64_t frame, uint8_t* out, size_t size) {
             const int32_t* in = binned[c];
             uint16_t* dst = m_out[c].data();
             if (m_pattern) {
-                for (size_t x = 0; x < s.width; ++x) dst[x] = uint16_t(in[x] / binCount);
+                kernels::DivideRow(in, binCount, dst, s.width);
             } else {
                 const uint64_t seed = SplitMix(frame * 0x100000001B3ull + oy * 3 + c);
-                const float* noise = m_noise.data() + seed % kNoiseTable;
-                const float scale = m_scale, black = m_black;
-                for (size_t x = 0; x < s.width; ++x) {
-                    const float v = std::clamp(float(in[x]) * scale + black + noise[x], 0.f, 65535.f);
-                    dst[x] = uint16_t(int32_t(v));
-                }
+                kernels::ApplyAnalog(in, m_noise.data() + seed % kNoiseTable, m_scale, m_black, dst, s.width);
             }
         }
         PackRow(m_layout, channels, s.width, oy, m_scratch.data(), out + oy * rowBytes);

@@ -40,10 +40,11 @@ private:
         long cx, cy, radius;
     };
     using Rows = std::array<int32_t*, 3>;
-    void AddSensorRow(uint64_t frame, const Disc& disc, size_t sy, const Rows& acc);
-    void AddSceneRow(const Disc& disc, size_t sy, size_t shift, const Rows& acc);
-    void AddPatternRow(uint64_t frame, size_t sy, const Rows& acc);
-    void AddPlaybackRow(const PlaybackImage& image, size_t sy, const Rows& acc);
+    // Sensor row `sy` over the span into `acc`: stored, or added when `add` (vertical binning).
+    void AddSensorRow(uint64_t frame, const Disc& disc, size_t sy, const Rows& acc, bool add);
+    void AddSceneRow(const Disc& disc, size_t sy, size_t shift, const Rows& acc, bool add);
+    void AddPatternRow(uint64_t frame, size_t sy, const Rows& acc, bool add);
+    void AddPlaybackRow(const PlaybackImage& image, size_t sy, const Rows& acc, bool add);
     Disc DiscAt(uint64_t frame) const;
 
     AcquisitionSettings m_settings;

@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "acquisition/RowKernels.h"
 #include "core/Throw.h"
 
 namespace Corvane::detail {
@@ -123,14 +124,10 @@ void PackSamples(const PixelLayout& l, const uint16_t* s, size_t n, uint8_t* out
     const unsigned shift = 16 - l.sampleBits;
     switch (l.storage) {
     case SampleStorage::Unpacked8:
-        for (size_t x = 0; x < n; ++x) out[x] = uint8_t(s[x] >> 8);
+        kernels::HighBytes(s, out, n);
         break;
     case SampleStorage::Unpacked16:
-        for (size_t x = 0; x < n; ++x) {
-            const uint16_t v = Scale(s[x], shift);
-            out[2 * x] = uint8_t(v);
-            out[2 * x + 1] = uint8_t(v >> 8);
-        }
+        kernels::LittleEndianWords(s, shift, out, n);
         break;
     case SampleStorage::LsbPacked:
         // Whole groups only (RowFits), so every group ends on a byte boundary.
@@ -160,30 +157,26 @@ void PackSamples(const PixelLayout& l, const uint16_t* s, size_t n, uint8_t* out
     }
 }
 
-void PackYuv(const PixelLayout& l, const uint16_t* const c[3], size_t n, uint8_t* out) {
-    auto at = [&](size_t x) { return ToYCbCr(c[0][x] >> 8, c[1][x] >> 8, c[2][x] >> 8); };
+void PackYuv(const PixelLayout& l, const uint16_t* const c[3], size_t n, uint8_t* scratch, uint8_t* out) {
+    uint8_t *y = scratch, *cb = scratch + n, *cr = scratch + 2 * n;
+    kernels::RgbToYCbCr(c[0], c[1], c[2], y, cb, cr, n);
     switch (l.yuv) {
     case YuvOrder::YUYV:
     case YuvOrder::UYVY:
         for (size_t x = 0; x < n; x += 2, out += 4) {
-            const YCbCr p = at(x), q = at(x + 1);
             // Both pixels of a pair share the mean of their chroma.
-            const uint8_t cb = uint8_t((p.cb + q.cb + 1) / 2), cr = uint8_t((p.cr + q.cr + 1) / 2);
+            const uint8_t u = uint8_t((cb[x] + cb[x + 1] + 1) / 2), v = uint8_t((cr[x] + cr[x + 1] + 1) / 2);
             if (l.yuv == YuvOrder::YUYV)
-                out[0] = p.y, out[1] = cb, out[2] = q.y, out[3] = cr;
+                out[0] = y[x], out[1] = u, out[2] = y[x + 1], out[3] = v;
             else
-                out[0] = cb, out[1] = p.y, out[2] = cr, out[3] = q.y;
+                out[0] = u, out[1] = y[x], out[2] = v, out[3] = y[x + 1];
         }
         break;
     case YuvOrder::UYV:
+        for (size_t x = 0; x < n; ++x, out += 3) out[0] = cb[x], out[1] = y[x], out[2] = cr[x];
+        break;
     case YuvOrder::YUV:
-        for (size_t x = 0; x < n; ++x, out += 3) {
-            const YCbCr p = at(x);
-            if (l.yuv == YuvOrder::UYV)
-                out[0] = p.cb, out[1] = p.y, out[2] = p.cr;
-            else
-                out[0] = p.y, out[1] = p.cb, out[2] = p.cr;
-        }
+        for (size_t x = 0; x < n; ++x, out += 3) out[0] = y[x], out[1] = cb[x], out[2] = cr[x];
         break;
     }
 }
@@ -191,15 +184,11 @@ void PackYuv(const PixelLayout& l, const uint16_t* const c[3], size_t n, uint8_t
 }  // namespace
 
 YCbCr ToYCbCr(unsigned r, unsigned g, unsigned b) {
-    // Coefficients in 1/65536; each row of the matrix sums exactly to 1 or 0 so white stays
-    // 255/128/128. Arithmetic shift of a negative value rounds toward minus infinity, hence
-    // the offset before shifting.
-    const int ri = int(r), gi = int(g), bi = int(b);
-    const int y = (19595 * ri + 38470 * gi + 7471 * bi + 32768) >> 16;
-    const int cb = ((-11059 * ri - 21709 * gi + 32768 * bi + 32768 + (128 << 16)) >> 16);
-    const int cr = ((32768 * ri - 27439 * gi - 5329 * bi + 32768 + (128 << 16)) >> 16);
-    auto clamp = [](int v) { return uint8_t(std::clamp(v, 0, 255)); };
-    return {clamp(y), clamp(cb), clamp(cr)};
+    const uint16_t r16 = uint16_t(std::min(r, 255u) << 8), g16 = uint16_t(std::min(g, 255u) << 8),
+                   b16 = uint16_t(std::min(b, 255u) << 8);
+    YCbCr v{};
+    kernels::RgbToYCbCr(&r16, &g16, &b16, &v.y, &v.cb, &v.cr, 1);
+    return v;
 }
 
 bool IsSupported(PixelFormatEnums format) { return Find(format) != nullptr; }
@@ -240,13 +229,20 @@ void PackRow(const PixelLayout& l, const uint16_t* const c[3], size_t width, siz
         PackSamples(l, scratch, width, out);
         break;
     }
-    case PixelKind::Rgb:
-        for (size_t x = 0; x < width; ++x, out += l.channelsStored)
-            for (unsigned k = 0; k < l.channelsStored; ++k)
-                out[k] = l.channelOrder[k] == 3 ? uint8_t(255) : uint8_t(c[l.channelOrder[k]][x] >> 8);
+    case PixelKind::Rgb: {
+        const uint16_t *first = c[l.channelOrder[0]], *second = c[l.channelOrder[1]], *third = c[l.channelOrder[2]];
+        if (l.channelsStored == 3) {
+            for (size_t x = 0; x < width; ++x, out += 3)
+                out[0] = uint8_t(first[x] >> 8), out[1] = uint8_t(second[x] >> 8), out[2] = uint8_t(third[x] >> 8);
+        } else {
+            for (size_t x = 0; x < width; ++x, out += 4)
+                out[0] = uint8_t(first[x] >> 8), out[1] = uint8_t(second[x] >> 8), out[2] = uint8_t(third[x] >> 8),
+                out[3] = 255;
+        }
         break;
+    }
     case PixelKind::Yuv:
-        PackYuv(l, c, width, out);
+        PackYuv(l, c, width, reinterpret_cast<uint8_t*>(scratch), out);
         break;
     }
 }

@@ -44,7 +44,7 @@ std::string PixelFormatName(PixelFormatEnums format);
 
 // Internal rows hold linear 16-bit values (0..65535): channel 0 only (luma) for Mono
 // layouts, channels 0..2 (R, G, B) otherwise. `row` is the row's index in the delivered image
-// (it picks the Bayer phase). `scratch` needs `width` words.
+// (it picks the Bayer phase). `scratch` needs 2 x `width` words.
 void PackRow(const PixelLayout& layout, const uint16_t* const channels[3], size_t width, size_t row, uint16_t* scratch,
              uint8_t* out);
 

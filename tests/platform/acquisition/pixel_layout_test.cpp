@@ -38,7 +38,7 @@ TEST_P(Packing, WritesTheExpectedBytes) {
     const size_t width = c.r.size();
     const uint16_t* channels[3] = {c.r.data(), c.g.empty() ? c.r.data() : c.g.data(), c.b.empty() ? c.r.data() : c.b.data()};
     Bytes out(layout.RowBytes(width) + 1, 0xEE);
-    Row scratch(width);
+    Row scratch(2 * width);
     PackRow(layout, channels, width, c.row, scratch.data(), out.data());
     EXPECT_EQ(out.back(), 0xEE) << "wrote past the row";
     out.pop_back();

@@ -1,0 +1,110 @@
+// Throughput and pacing of the virtual camera's acquisition engine.
+//   1. Rendering alone: a 2048 x 1536 frame per pixel format, ms per frame.
+//   2. Free-running 2048 x 1536 Mono8 stream with a consumer calling GetNext/Release: MB/s, fps.
+//   3. Frame pacing at 100 fps over 3 s: mean period error in percent.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "Corvane/Exception.h"
+#include "acquisition/FrameSynthesizer.h"
+#include "acquisition/StreamEngine.h"
+
+using namespace Corvane;
+using namespace Corvane::detail;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+AcquisitionSettings Large(PixelFormatEnums format) {
+    AcquisitionSettings s;
+    s.sensorWidth = s.width = 2048;
+    s.sensorHeight = s.height = 1536;
+    s.pixelFormat = format;
+    s.exposureTimeUs = 10;  // so the frame period is the renderer's
+    s.lineTimeNs = 0;
+    return s;
+}
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+void RenderOnly() {
+    std::printf("render 2048 x 1536 (one core)\n");
+    for (PixelFormatEnums f : {PixelFormat_Mono8, PixelFormat_Mono12p, PixelFormat_BayerRG8, PixelFormat_RGB8,
+                               PixelFormat_YUV422_8}) {
+        FrameSynthesizer synthesizer(Large(f));
+        std::vector<uint8_t> frame(synthesizer.PayloadSize());
+        const int frames = 100;
+        synthesizer.Render(0, frame.data(), frame.size());
+        double best = 1e9;
+        const auto start = Clock::now();
+        for (int i = 1; i <= frames; ++i) {
+            const auto t = Clock::now();
+            synthesizer.Render(uint64_t(i), frame.data(), frame.size());
+            best = std::min(best, Seconds(Clock::now() - t) * 1000.0);
+        }
+        const double ms = Seconds(Clock::now() - start) * 1000.0 / frames;
+        // The best frame shows the renderer's cost when nothing else competes for the core.
+        std::printf("  %-12s %7.2f ms/frame mean, %6.2f best\n", PixelFormatName(f).c_str(), ms, best);
+    }
+}
+
+void FreeRunningStream() {
+    StreamEngine engine("BENCH001", nullptr);
+    AcquisitionSettings s = Large(PixelFormat_Mono8);
+    s.bufferCount = 16;
+    engine.Start(s);
+    const auto start = Clock::now();
+    uint64_t frames = 0, bytes = 0;
+    while (Clock::now() - start < std::chrono::seconds(3)) {
+        const FrameHandle h = engine.GetNext(5000);
+        bytes += h.info.payloadSize;
+        ++frames;
+        engine.Release(h);
+    }
+    const double seconds = Seconds(Clock::now() - start);
+    engine.Stop();
+    const StreamStatistics st = engine.Statistics();
+    std::printf("free-running 2048 x 1536 Mono8 stream with consumer\n");
+    std::printf("  %.1f frames/s, %.1f MB/s (started %llu, delivered %llu, lost %llu)\n", double(frames) / seconds,
+                double(bytes) / seconds / 1e6, (unsigned long long)st.started, (unsigned long long)st.delivered,
+                (unsigned long long)st.lost);
+}
+
+void Pacing() {
+    StreamEngine engine("BENCH002", nullptr);
+    AcquisitionSettings s = Large(PixelFormat_Mono8);
+    s.width = 640, s.height = 480;
+    s.acquisitionFrameRateEnable = true;
+    s.acquisitionFrameRate = 100;
+    engine.Start(s);
+    std::vector<uint64_t> stamps;
+    const auto start = Clock::now();
+    while (Clock::now() - start < std::chrono::seconds(3)) {
+        const FrameHandle h = engine.GetNext(5000);
+        stamps.push_back(h.info.timestampNs);
+        engine.Release(h);
+    }
+    engine.Stop();
+    const double mean = double(stamps.back() - stamps.front()) / double(stamps.size() - 1) / 1e6;
+    double worst = 0;
+    for (size_t i = 1; i < stamps.size(); ++i) worst = std::max(worst, double(stamps[i] - stamps[i - 1]) / 1e6);
+    std::printf("pacing at 100 fps over 3 s\n");
+    std::printf("  %zu frames, mean period %.4f ms (error %+.3f %%), longest %.3f ms\n", stamps.size(), mean,
+                (mean - 10.0) / 10.0 * 100.0, worst);
+}
+
+}  // namespace
+
+int main() {
+    try {
+        RenderOnly();
+        FreeRunningStream();
+        Pacing();
+    } catch (const Exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
