@@ -90,6 +90,8 @@ void ValidateSettings(const AcquisitionSettings& s) {
                       "Stream buffer handling mode " << int(s.bufferHandlingMode) << " is not a handling mode");
 }
 
+size_t PayloadSize(const AcquisitionSettings& s) { return LayoutOf(s.pixelFormat).FrameBytes(s.width, s.height); }
+
 uint64_t MinimumFramePeriodNs(const AcquisitionSettings& s) {
     const uint64_t exposure = uint64_t(std::llround(s.exposureTimeUs * 1000.0));
     const uint64_t readout = uint64_t(s.height) * StepY(s) * s.lineTimeNs;

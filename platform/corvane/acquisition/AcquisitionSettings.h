@@ -73,6 +73,9 @@ inline size_t StepY(const AcquisitionSettings& s) { return size_t(s.binningVerti
 inline size_t MaxWidth(const AcquisitionSettings& s) { return s.sensorWidth / StepX(s); }
 inline size_t MaxHeight(const AcquisitionSettings& s) { return s.sensorHeight / StepY(s); }
 
+// Exact bytes of one frame (PayloadSize); throws for a format the camera cannot produce.
+size_t PayloadSize(const AcquisitionSettings& settings);
+
 // Shortest frame period the sensor allows: exposure or readout of the rows read, the longer.
 uint64_t MinimumFramePeriodNs(const AcquisitionSettings& settings);
 // The period the camera actually runs at in free-running mode (frame-rate limit included).

@@ -71,6 +71,17 @@ TEST(AcquisitionSettings, DefaultsAndFullRoiAfterBinningAreValid) {
     EXPECT_EQ(Catch([&] { ValidateSettings(s); }).code, CORVANE_ERR_SUCCESS);
 }
 
+TEST(AcquisitionSettings, PayloadSizeFollowsRoiAndFormat) {
+    AcquisitionSettings s;
+    EXPECT_EQ(PayloadSize(s), 1440u * 1080);
+    s.width = 640, s.height = 480, s.pixelFormat = PixelFormat_Mono12p;
+    EXPECT_EQ(PayloadSize(s), 640u * 480 * 3 / 2);
+    s.pixelFormat = PixelFormat_RGBa8;
+    EXPECT_EQ(PayloadSize(s), 640u * 480 * 4);
+    s.pixelFormat = PixelFormat_Mono32f;
+    EXPECT_EQ(Catch([&] { PayloadSize(s); }).code, CORVANE_ERR_INVALID_PARAMETER);
+}
+
 TEST(AcquisitionSettings, FramePeriodIsTheLongestOfExposureReadoutAndRate) {
     struct Case {
         double exposureUs;
