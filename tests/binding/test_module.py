@@ -84,3 +84,40 @@ def test_initialisation_order_of_the_module_dictionary():
     assert position["cvar"] < position["CORVANE_ERR_SUCCESS"] < position["CCM_APPLICATION_MICROSCOPY"]
     assert position["CCM_APPLICATION_MICROSCOPY"] < position["CorvaneException"] < position["Signed"]
     assert position["Signed"] < position["_Undefined"]
+
+
+STRING_CONSTANTS = {
+    "__LINE_STR__": "242",
+    "__LOCATION__": "..\\..\\include\\CorvGenApi\\GCUtilities(243)",
+    "__WARN__": "..\\..\\include\\CorvGenApi\\GCUtilities(247) : WARNING : ",
+    "__ERR__": "..\\..\\include\\CorvGenApi\\GCUtilities(248) : ERROR : ",
+    "__TODO__": "..\\..\\include\\CorvGenApi\\GCUtilities(249) : TBD : ",
+}
+
+
+def test_exactly_the_module_constants():
+    integers = [name for name, value in vars(_Tervolo).items() if type(value) is int]
+    strings = {name: value for name, value in vars(_Tervolo).items()
+               if type(value) is str and name not in ("__name__", "__doc__", "__package__", "__file__")}
+    assert len(integers) == 2026
+    assert strings == STRING_CONSTANTS
+
+
+@pytest.mark.parametrize("name, value", [
+    ("NUM_PIXELFORMAT", 254), ("UNKNOWN_PIXELFORMAT", 253), ("PixelFormat_Mono8", 0),
+    ("AcquisitionMode_Continuous", 0), ("NUM_ACQUISITIONMODE", 3), ("NUMSTREAMTYPE", 6), ("NUMTLTYPE", 7),
+    ("StreamBufferHandlingMode_NewestOnly", 2), ("USE_TEMP_CACHE_FILE", 1), ("ORBEX_CORVANE_VERSION_MAJOR", 2),
+    ("ORBEX_CORVANE_VERSION_BUILD", 128), ("INFERENCE_BOX_TYPE_ROTATED_RECTANGLE", 2),
+    ("ImageUtilityHeatmap_HEATMAP_BLACK", 1), ("ImageUtilityPolarization_QUADRANT_I135", 3),
+])
+def test_feature_and_late_constants(name, value):
+    assert getattr(_Tervolo, name) == value
+
+
+def test_constant_groups_follow_the_initialisation_order():
+    position = {name: i for i, name in enumerate(vars(_Tervolo))}
+    order = ["CCM_APPLICATION_MICROSCOPY", "CorvaneException", "LUTSelector_LUT1", "NUM_CXPPOCXPSTATUS", "Signed",
+             "_Undefined", "USE_TEMP_CACHE_FILE", "__TODO__", "StreamType_GigEVision", "NUMTLTYPE",
+             "INFERENCE_BOX_TYPE_RECTANGLE", "ORBEX_CORVANE_VERSION_MAJOR", "ORBEX_CORVANE_VERSION_BUILD",
+             "ImageUtility_NEAREST_NEIGHBOR", "ImageUtilityPolarization_QUADRANT_I135"]
+    assert [position[name] for name in order] == sorted(position[name] for name in order)

@@ -1,0 +1,5 @@
+// The typed enumerations of the camera's features.
+%{
+#include "Corvane/CameraDefs.h"
+%}
+%include "Corvane/CameraDefs.h"
