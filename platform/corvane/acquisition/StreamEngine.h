@@ -4,8 +4,10 @@
 //
 // Threading: every public member is thread-safe. GetNext may block in one thread while
 // another one triggers, changes live settings, stops or aborts. Observer hooks run on the
-// acquisition thread without any engine lock held; they must not call Stop or Abort (that
-// would wait for the very thread they run on; it throws CORVANE_ERR_BUSY).
+// acquisition thread without any engine lock held, before the frame is queued; they hold up
+// the next frame, so they should be short. They must not call Stop or Abort (that would wait
+// for the very thread they run on; it throws CORVANE_ERR_BUSY) nor wait in GetNext for the
+// frame they are handed (it is queued only after they return).
 //
 // Ownership: a FrameHandle from GetNext stays valid, and its memory untouched, until it is
 // released. Stop refuses (CORVANE_ERR_RESOURCE_IN_USE) while handles are out; Abort does not,
