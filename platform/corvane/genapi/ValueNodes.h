@@ -1,0 +1,250 @@
+// Nodes that hold their value themselves or take it from another node: Integer, Float, String,
+// Boolean, Command, Enumeration, EnumEntry, Category, and the plain Node.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "genapi/ValueFacades.h"
+
+namespace Corvane::GenApi::impl {
+
+// Where a value node's value is: its own <Value>, another node (<pValue>), or a table selected
+// by an index node (<pIndex> with <ValueIndexed>/<pValueIndexed> and a default).
+template <class T>
+struct ValueSource {
+    struct Entry {
+        int64_t index = 0;
+        bool isRef = false;
+        T value{};
+        RefName name;
+        ValueRef ref;
+    };
+    enum class Kind { Local, Ref, Indexed } kind = Kind::Local;
+    T value{};
+    RefName name;
+    ValueRef ref;
+    RefName indexName;
+    ValueRef index;
+    std::vector<Entry> entries;
+    Entry fallback;
+
+    // Reads the value properties; parse turns a property's text into a T.
+    template <class Parse>
+    void Read(PropertyReader& props, Parse parse, bool required);
+    void Link(NodeImpl& owner);
+    // The entry selected by the index; null for the other kinds.
+    Entry* Selected();
+    EAccessMode AccessMode();
+    bool IsLocal();
+};
+
+class IntegerImpl : public IntegerFacade<NodeImpl> {
+public:
+    IntegerImpl(NodeMapImpl& map, PropertyReader& props);
+    void Link() override;
+    EAccessMode NaturalAccessMode() const override;
+    bool IsTerminal() const override { return m_source.kind != ValueSource<int64_t>::Kind::Ref; }
+
+protected:
+    int64_t DoGetInt(bool verify, bool ignoreCache) override;
+    void DoSetInt(int64_t value, bool verify) override;
+    int64_t DoMin() override;
+    int64_t DoMax() override;
+    int64_t DoInc() override;
+    std::vector<int64_t> ValidValues() override { return m_validValues; }
+    bool DoIsCacheValid() const override;
+
+private:
+    mutable ValueSource<int64_t> m_source;
+    int64_t m_min = std::numeric_limits<int64_t>::min(), m_max = std::numeric_limits<int64_t>::max(), m_inc = 1;
+    bool m_hasMin = false, m_hasMax = false, m_hasInc = false;
+    RefName m_minName, m_maxName, m_incName;
+    ValueRef m_minRef, m_maxRef, m_incRef;
+    std::vector<int64_t> m_validValues;
+};
+
+class FloatImpl : public FloatFacade<NodeImpl> {
+public:
+    FloatImpl(NodeMapImpl& map, PropertyReader& props);
+    void Link() override;
+    EAccessMode NaturalAccessMode() const override;
+    bool IsTerminal() const override { return m_source.kind != ValueSource<double>::Kind::Ref; }
+
+protected:
+    double DoGetFloat(bool verify, bool ignoreCache) override;
+    void DoSetFloat(double value, bool verify) override;
+    double DoMin() override;
+    double DoMax() override;
+    bool DoHasInc() override;
+    double DoInc() override;
+    std::vector<double> ValidValues() override { return m_validValues; }
+    bool DoIsCacheValid() const override;
+
+private:
+    mutable ValueSource<double> m_source;
+    double m_min = -std::numeric_limits<double>::max(), m_max = std::numeric_limits<double>::max(), m_inc = 0;
+    bool m_hasMin = false, m_hasMax = false, m_hasInc = false;
+    RefName m_minName, m_maxName, m_incName;
+    ValueRef m_minRef, m_maxRef, m_incRef;
+    std::vector<double> m_validValues;
+};
+
+class StringImpl : public StringFacade<NodeImpl> {
+public:
+    StringImpl(NodeMapImpl& map, PropertyReader& props);
+    void Link() override;
+    EAccessMode NaturalAccessMode() const override;
+    bool IsTerminal() const override { return m_name.Empty(); }
+
+protected:
+    std::string DoGetString(bool verify, bool ignoreCache) override;
+    void DoSetString(const std::string& value, bool verify) override;
+    int64_t DoMaxLength() override;
+
+private:
+    std::string m_value;
+    RefName m_name;
+    IString* m_ref = nullptr;
+    NodeImpl* m_refNode = nullptr;
+};
+
+class BooleanImpl : public NodeImpl, public virtual IBoolean {
+public:
+    BooleanImpl(NodeMapImpl& map, PropertyReader& props);
+    void Link() override;
+    EAccessMode NaturalAccessMode() const override;
+    bool IsTerminal() const override { return m_name.Empty(); }
+    EInterfaceType GetPrincipalInterfaceType() const override { return intfIBoolean; }
+
+    void SetValue(bool Value, bool Verify = true) override;
+    IBoolean& operator=(bool Value) override;
+    bool GetValue(bool Verify = false, bool IgnoreCache = false) const override;
+    bool operator()() const override { return GetValue(); }
+
+    INode* GetNode() override { return this; }
+    GenICam::gcstring ToString(bool Verify = false, bool IgnoreCache = false) override;
+    void FromString(const GenICam::gcstring& ValueStr, bool Verify = true) override;
+    bool IsValueCacheValid() const override { return !m_ref || m_ref.IsCacheValid(); }
+
+private:
+    bool m_value = false;
+    int64_t m_on = 1, m_off = 0;
+    RefName m_name;
+    ValueRef m_ref;
+};
+
+class CommandImpl : public NodeImpl, public virtual ICommand {
+public:
+    CommandImpl(NodeMapImpl& map, PropertyReader& props);
+    void Link() override;
+    EAccessMode NaturalAccessMode() const override;
+    EInterfaceType GetPrincipalInterfaceType() const override { return intfICommand; }
+
+    void Execute(bool Verify = true) override;
+    void operator()() override { Execute(); }
+    bool IsDone(bool Verify = true) override;
+
+    INode* GetNode() override { return this; }
+    GenICam::gcstring ToString(bool Verify = false, bool IgnoreCache = false) override;
+    void FromString(const GenICam::gcstring& ValueStr, bool Verify = true) override;
+    bool IsValueCacheValid() const override { return false; }
+
+private:
+    int64_t CommandValue();
+    RefName m_name, m_commandName;
+    ValueRef m_ref, m_commandRef;
+    int64_t m_command = 1;
+    bool m_local = false;
+    bool m_running = false;
+};
+
+class EnumEntryImpl;
+
+class EnumerationImpl : public NodeImpl, public virtual IEnumeration {
+public:
+    EnumerationImpl(NodeMapImpl& map, PropertyReader& props);
+    void Link() override;
+    EAccessMode NaturalAccessMode() const override;
+    bool IsTerminal() const override { return m_name.Empty(); }
+    EInterfaceType GetPrincipalInterfaceType() const override { return intfIEnumeration; }
+
+    void GetSymbolics(StringList_t& Symbolics) override;
+    void GetEntries(NodeList_t& Entries) override;
+    IEnumeration& operator=(const GenICam::gcstring& ValueStr) override;
+    void SetIntValue(int64_t Value, bool Verify = true) override;
+    GenICam::gcstring operator*() override;
+    int64_t GetIntValue(bool Verify = false, bool IgnoreCache = false) override;
+    IEnumEntry* GetEntryByName(const GenICam::gcstring& Symbolic) override;
+    IEnumEntry* GetEntry(const int64_t IntValue) override;
+    IEnumEntry* GetCurrentEntry(bool Verify = false, bool IgnoreCache = false) override;
+
+    INode* GetNode() override { return this; }
+    GenICam::gcstring ToString(bool Verify = false, bool IgnoreCache = false) override;
+    void FromString(const GenICam::gcstring& ValueStr, bool Verify = true) override;
+    bool IsValueCacheValid() const override { return !m_ref || m_ref.IsCacheValid(); }
+
+    const std::vector<EnumEntryImpl*>& Entries() const { return m_entries; }
+
+private:
+    EnumEntryImpl* FindEntry(int64_t value) const;
+    std::vector<RefName> m_entryNames;
+    std::vector<EnumEntryImpl*> m_entries;
+    int64_t m_value = 0;
+    RefName m_name;
+    ValueRef m_ref;
+};
+
+class EnumEntryImpl : public NodeImpl, public virtual IEnumEntry {
+public:
+    EnumEntryImpl(NodeMapImpl& map, PropertyReader& props);
+    EAccessMode NaturalAccessMode() const override { return RO; }
+    EInterfaceType GetPrincipalInterfaceType() const override { return intfIEnumEntry; }
+
+    int64_t GetValue() override { return m_value; }
+    GenICam::gcstring GetSymbolic() const override { return m_symbolic.c_str(); }
+    double GetNumericValue() override { return m_numeric; }
+    bool IsSelfClearing() override { return m_selfClearing; }
+
+    INode* GetNode() override { return this; }
+    GenICam::gcstring ToString(bool Verify = false, bool IgnoreCache = false) override { return m_symbolic.c_str(); }
+    void FromString(const GenICam::gcstring& ValueStr, bool Verify = true) override;
+    bool IsValueCacheValid() const override { return true; }
+
+    const std::string& Symbolic() const { return m_symbolic; }
+
+private:
+    int64_t m_value = 0;
+    double m_numeric = 0;
+    std::string m_symbolic;
+    bool m_selfClearing = false;
+};
+
+class CategoryImpl : public NodeImpl, public virtual ICategory {
+public:
+    CategoryImpl(NodeMapImpl& map, PropertyReader& props);
+    void Link() override;
+    EAccessMode NaturalAccessMode() const override { return RO; }
+    EInterfaceType GetPrincipalInterfaceType() const override { return intfICategory; }
+
+    void GetFeatures(FeatureList_t& Features) const override;
+
+    INode* GetNode() override { return this; }
+    GenICam::gcstring ToString(bool Verify = false, bool IgnoreCache = false) override { return ""; }
+    void FromString(const GenICam::gcstring& ValueStr, bool Verify = true) override;
+    bool IsValueCacheValid() const override { return true; }
+
+    std::vector<NodeImpl*> features;
+
+private:
+    std::vector<RefName> m_featureNames;
+};
+
+class PlainNodeImpl : public NodeImpl {
+public:
+    PlainNodeImpl(NodeMapImpl& map, PropertyReader& props) : NodeImpl(map, props) {}
+    EAccessMode NaturalAccessMode() const override { return RO; }
+    EInterfaceType GetPrincipalInterfaceType() const override { return intfIBase; }
+};
+
+}  // namespace Corvane::GenApi::impl

@@ -1,0 +1,144 @@
+// Node lists and value lists handed across the SDK boundary.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "Corvane/GenApi/GenApiDefs.h"
+
+namespace Corvane {
+namespace GenApi {
+
+struct INode;
+struct IValue;
+
+// A list of pointers to nodes (not owned). Objects are made and freed by the SDK's allocator.
+template <class T>
+class PointerVector {
+public:
+    typedef T* value_type;
+    typedef T** iterator;
+    typedef T* const* const_iterator;
+
+    PointerVector() {}
+    explicit PointerVector(size_t uiSize) : m_items(uiSize, static_cast<T*>(0)) {}
+    PointerVector(const PointerVector& other) : m_items(other.m_items) {}
+    PointerVector& operator=(const PointerVector& other) {
+        m_items = other.m_items;
+        return *this;
+    }
+    virtual ~PointerVector() {}
+
+    size_t size() const { return m_items.size(); }
+    size_t capacity() const { return m_items.capacity(); }
+    size_t max_size() const { return m_items.max_size(); }
+    bool empty() const { return m_items.empty(); }
+    T*& at(size_t uiIndex) { return m_items.at(uiIndex); }
+    T* const& at(size_t uiIndex) const { return m_items.at(uiIndex); }
+    T*& operator[](size_t uiIndex) { return m_items[uiIndex]; }
+    T* const& operator[](size_t uiIndex) const { return m_items[uiIndex]; }
+    T*& front() { return m_items.front(); }
+    T*& back() { return m_items.back(); }
+    void push_back(T* const& val) { m_items.push_back(val); }
+    void pop_back() { m_items.pop_back(); }
+    void clear() { m_items.clear(); }
+    void assign(size_t n, T* const& val) { m_items.assign(n, val); }
+    void insert(size_t uiIndex, T* const& val) { m_items.insert(m_items.begin() + uiIndex, val); }
+    iterator insert(iterator pos, T* const& val) {
+        const size_t at = static_cast<size_t>(pos - data());
+        m_items.insert(m_items.begin() + at, val);
+        return data() + at;
+    }
+    void erase(size_t uiIndex) { m_items.erase(m_items.begin() + uiIndex); }
+    iterator erase(iterator pos) {
+        const size_t at = static_cast<size_t>(pos - data());
+        m_items.erase(m_items.begin() + at);
+        return data() + at;
+    }
+    void reserve(size_t uiSize) { m_items.reserve(uiSize); }
+    void resize(size_t uiSize, T* val = 0) { m_items.resize(uiSize, val); }
+    iterator begin() { return data(); }
+    iterator end() { return data() + m_items.size(); }
+    const_iterator begin() const { return data(); }
+    const_iterator end() const { return data() + m_items.size(); }
+
+private:
+    T** data() { return m_items.empty() ? static_cast<T**>(0) : &m_items[0]; }
+    T* const* data() const { return m_items.empty() ? static_cast<T* const*>(0) : &m_items[0]; }
+    std::vector<T*> m_items;
+};
+
+class CORVANE_API node_vector : public PointerVector<INode> {
+public:
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p);
+    node_vector() {}
+    explicit node_vector(size_t uiSize) : PointerVector<INode>(uiSize) {}
+    node_vector(const node_vector& other) : PointerVector<INode>(other) {}
+    node_vector& operator=(const node_vector& other) {
+        PointerVector<INode>::operator=(other);
+        return *this;
+    }
+    void resize(size_t uiSize) { PointerVector<INode>::resize(uiSize, 0); }
+};
+
+class CORVANE_API value_vector : public PointerVector<IValue> {
+public:
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p);
+    value_vector() {}
+    explicit value_vector(size_t uiSize) : PointerVector<IValue>(uiSize) {}
+    value_vector(const value_vector& other) : PointerVector<IValue>(other) {}
+    value_vector& operator=(const value_vector& other) {
+        PointerVector<IValue>::operator=(other);
+        return *this;
+    }
+    void resize(size_t uiSize, IValue* val) { PointerVector<IValue>::resize(uiSize, val); }
+};
+
+typedef node_vector NodeList_t;
+typedef value_vector FeatureList_t;
+
+// A list of valid values (IInteger::GetListOfValidValues). Element access is checked: an index
+// outside the list throws GENICAM_ERR_OUT_OF_RANGE.
+class CORVANE_API int64_autovector_t {
+public:
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p);
+    int64_autovector_t();
+    int64_autovector_t(const int64_autovector_t& other);
+    explicit int64_autovector_t(size_t n);
+    int64_autovector_t& operator=(const int64_autovector_t& other);
+    virtual ~int64_autovector_t();
+
+    const int64_t& operator[](size_t index) const;
+    int64_t& operator[](size_t index);
+    size_t size() const;
+    void push_back(int64_t value);
+
+private:
+    std::vector<int64_t> m_items;
+};
+
+class CORVANE_API double_autovector_t {
+public:
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p);
+    double_autovector_t();
+    double_autovector_t(const double_autovector_t& other);
+    explicit double_autovector_t(size_t n);
+    double_autovector_t& operator=(const double_autovector_t& other);
+    virtual ~double_autovector_t();
+
+    const double& operator[](size_t index) const;
+    double& operator[](size_t index);
+    size_t size() const;
+    void push_back(double value);
+
+private:
+    std::vector<double> m_items;
+};
+
+}  // namespace GenApi
+}  // namespace Corvane

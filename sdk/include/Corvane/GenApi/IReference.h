@@ -1,0 +1,29 @@
+// References: objects that forward to a node set later (the concrete node classes and the typed
+// enumeration references).
+#pragma once
+
+#include "Corvane/GenApi/IBase.h"
+
+namespace Corvane {
+namespace GenApi {
+
+struct IReference {
+    // Makes the object refer to the node pBase.
+    virtual void SetReference(IBase* pBase) = 0;
+
+protected:
+    virtual ~IReference() {}
+};
+
+struct IEnumReference {
+    // Sizes the table that maps members of a typed enumeration to entry names.
+    virtual void SetNumEnums(int NumEnums) = 0;
+    // Maps the member Index of a typed enumeration to the entry with the symbolic Name.
+    virtual void SetEnumReference(int Index, Corvane::GenICam::gcstring Name) = 0;
+
+protected:
+    virtual ~IEnumReference() {}
+};
+
+}  // namespace GenApi
+}  // namespace Corvane

@@ -1,0 +1,144 @@
+// Node callbacks: code that runs when a node changes (its value, or state that the node map
+// invalidated), on the thread that made the change.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "Corvane/Exception.h"
+#include "Corvane/GenApi/INode.h"
+
+namespace Corvane {
+namespace GenApi {
+
+// The abstract callback that a node stores. The node owns it from registration on and disposes
+// of it with Destroy().
+class CNodeCallback {
+public:
+    CNodeCallback(INode* pNode, ECallbackType CallbackType) : m_pNode(pNode), m_CallbackType(CallbackType) {}
+    virtual ~CNodeCallback() {}
+    // Called by the node map with the kind of notification that is being delivered.
+    virtual void operator()(ECallbackType CallbackType) const = 0;
+    virtual void Destroy() = 0;
+    INode* GetNode() { return m_pNode; }
+
+protected:
+    INode* m_pNode;
+    ECallbackType m_CallbackType;
+};
+
+#ifndef SWIG
+// Whether a function object can be called: empty std::function objects and null function
+// pointers cannot.
+template <class Function>
+inline bool IsCallableFunction(const Function&) {
+    return true;
+}
+template <class R, class Arg>
+inline bool IsCallableFunction(const std::function<R(Arg)>& f) {
+    return static_cast<bool>(f);
+}
+template <class R, class Arg>
+inline bool IsCallableFunction(R (*f)(Arg)) {
+    return f != 0;
+}
+
+// A callback that calls a function object with the node.
+template <class Function>
+class Function_NodeCallback : public CNodeCallback {
+public:
+    Function_NodeCallback(INode* pNode, const Function& function, ECallbackType CallbackType)
+        : CNodeCallback(pNode, CallbackType), m_pFunction(function) {}
+    virtual void operator()(ECallbackType CallbackType) const {
+        if (CallbackType == m_CallbackType && IsCallableFunction(m_pFunction)) m_pFunction(m_pNode);
+    }
+    virtual void Destroy() { delete this; }
+
+private:
+    Function m_pFunction;
+};
+
+// A callback that calls a member function of a client object with the node.
+template <class Client, class Member>
+class Member_NodeCallback : public CNodeCallback {
+public:
+    Member_NodeCallback(INode* pNode, Client& client, Member member, ECallbackType CallbackType)
+        : CNodeCallback(pNode, CallbackType), m_Client(client), m_pMemberFunc(member) {}
+    virtual void operator()(ECallbackType CallbackType) const {
+        if (CallbackType == m_CallbackType && m_pMemberFunc) (m_Client.*m_pMemberFunc)(m_pNode);
+    }
+    virtual void Destroy() { delete this; }
+
+private:
+    Client& m_Client;
+    Member m_pMemberFunc;
+};
+
+// Registers a function object (anything callable with an INode*) on a node.
+template <class Function>
+CallbackHandleType Register(INode* pNode, Function f, ECallbackType CallbackType = cbPostInsideLock) {
+    CNodeCallback* pCallback = new Function_NodeCallback<Function>(pNode, f, CallbackType);
+    try {
+        return pNode->RegisterCallback(pCallback);
+    } catch (...) {
+        pCallback->Destroy();
+        throw;
+    }
+}
+
+// Registers a member function of a client object on a node.
+template <class Client, class Member>
+CallbackHandleType Register(INode* pNode, Client& c, Member m, ECallbackType CallbackType = cbPostInsideLock) {
+    CNodeCallback* pCallback = new Member_NodeCallback<Client, Member>(pNode, c, m, CallbackType);
+    try {
+        return pNode->RegisterCallback(pCallback);
+    } catch (...) {
+        pCallback->Destroy();
+        throw;
+    }
+}
+
+#endif  // SWIG
+
+// Removes a registration, whatever node it is on. A handle whose registration has already gone
+// (deregistered, or its node map destroyed) is ignored. After this returns the callback is
+// never called again.
+CORVANE_API void Deregister(CallbackHandleType pCallbackInfo);
+
+}  // namespace GenApi
+}  // namespace Corvane
+
+// The callback class that the binding offers to Python (Part 2.6): a subclass implements
+// CallbackFunction; RegisterNodeCallback and DeregisterNodeCallback keep a stack of its
+// registrations, so each deregistration undoes the most recent remaining one.
+class NodeCallback {
+public:
+    NodeCallback() {}
+    virtual ~NodeCallback() {}
+    virtual void CallbackFunction(Corvane::GenApi::INode* node) = 0;
+
+    // Removes and returns the handle of the most recent remaining registration.
+    Corvane::GenApi::CallbackHandleType GetCallbackAddr() {
+        if (m_handles.empty())
+            throw Corvane::Exception(5454, "Tervolo_wrap", "NodeCallback::GetCallbackAddr", "Jul  7 2022",
+                                     "09:11:27", "Callback function already deregistered.",
+                                     Corvane::CORVANE_ERR_NOT_INITIALIZED);
+        const Corvane::GenApi::CallbackHandleType handle = m_handles.back();
+        m_handles.pop_back();
+        return handle;
+    }
+    void AddCallbackAddr(Corvane::GenApi::CallbackHandleType handle) { m_handles.push_back(handle); }
+
+private:
+    std::vector<Corvane::GenApi::CallbackHandleType> m_handles;
+};
+
+inline void RegisterNodeCallback(Corvane::GenApi::INode* pNode, NodeCallback& f) {
+    using namespace std::placeholders;
+    const Corvane::GenApi::CallbackHandleType handle = Corvane::GenApi::Register(
+        pNode, std::function<void(Corvane::GenApi::INode*)>(std::bind(&NodeCallback::CallbackFunction, &f, _1)),
+        Corvane::GenApi::cbPostInsideLock);
+    f.AddCallbackAddr(handle);
+}
+
+inline void DeregisterNodeCallback(NodeCallback& f) { Corvane::GenApi::Deregister(f.GetCallbackAddr()); }

@@ -1,0 +1,222 @@
+// The typed node smart pointers (CIntegerPtr, CEnumerationPtr, ...) and the access-mode tests.
+// A pointer does not own its node: it is a typed, nullable view of a node that lives in a node
+// map. Built from a node of another type it is empty; using an empty pointer throws
+// GENICAM_ERR_LOGICAL.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "Corvane/Exception.h"
+#include "Corvane/GenApi/IBoolean.h"
+#include "Corvane/GenApi/ICategory.h"
+#include "Corvane/GenApi/ICommand.h"
+#include "Corvane/GenApi/IDeviceInfo.h"
+#include "Corvane/GenApi/IEnumEntry.h"
+#include "Corvane/GenApi/IEnumeration.h"
+#include "Corvane/GenApi/IFloat.h"
+#include "Corvane/GenApi/IInteger.h"
+#include "Corvane/GenApi/INodeMap.h"
+#include "Corvane/GenApi/INodeMapDyn.h"
+#include "Corvane/GenApi/IPort.h"
+#include "Corvane/GenApi/IRegister.h"
+#include "Corvane/GenApi/IString.h"
+
+namespace Corvane {
+namespace GenApi {
+
+// The full type names used in the messages of the smart pointers.
+inline const char* GenApiTypeName(const IBase*) { return "struct Corvane::GenApi::IBase"; }
+inline const char* GenApiTypeName(const INode*) { return "struct Corvane::GenApi::INode"; }
+inline const char* GenApiTypeName(const IValue*) { return "struct Corvane::GenApi::IValue"; }
+inline const char* GenApiTypeName(const ICategory*) { return "struct Corvane::GenApi::ICategory"; }
+inline const char* GenApiTypeName(const IBoolean*) { return "struct Corvane::GenApi::IBoolean"; }
+inline const char* GenApiTypeName(const IInteger*) { return "struct Corvane::GenApi::IInteger"; }
+inline const char* GenApiTypeName(const IString*) { return "struct Corvane::GenApi::IString"; }
+inline const char* GenApiTypeName(const IRegister*) { return "struct Corvane::GenApi::IRegister"; }
+inline const char* GenApiTypeName(const IEnumeration*) { return "struct Corvane::GenApi::IEnumeration"; }
+inline const char* GenApiTypeName(const IEnumEntry*) { return "struct Corvane::GenApi::IEnumEntry"; }
+inline const char* GenApiTypeName(const ICommand*) { return "struct Corvane::GenApi::ICommand"; }
+inline const char* GenApiTypeName(const ISelector*) { return "struct Corvane::GenApi::ISelector"; }
+inline const char* GenApiTypeName(const IFloat*) { return "struct Corvane::GenApi::IFloat"; }
+inline const char* GenApiTypeName(const IPort*) { return "struct Corvane::GenApi::IPort"; }
+inline const char* GenApiTypeName(const INodeMap*) { return "struct Corvane::GenApi::INodeMap"; }
+inline const char* GenApiTypeName(const INodeMapDyn*) { return "struct Corvane::GenApi::INodeMapDyn"; }
+inline const char* GenApiTypeName(const IDeviceInfo*) { return "struct Corvane::GenApi::IDeviceInfo"; }
+
+// Throws the logical error of a smart-pointer operator.
+inline void ThrowPointerError(int line, const char* typeName, const char* baseName, const char* op,
+                              const char* message) {
+    const std::string function =
+        std::string("Corvane::GenApi::CPointer<") + typeName + "," + baseName + ">::" + op;
+    throw Corvane::Exception(line, "corvgenapi\\Pointer", function.c_str(), message, GENICAM_ERR_LOGICAL);
+}
+
+template <class T, class B = IBase>
+class CPointer {
+public:
+    CPointer() : m_pT(0) {}
+    CPointer(B* pB) : m_pT(dynamic_cast<T*>(pB)) {}
+    CPointer(const CPointer& other) : m_pT(other.m_pT) {}
+    virtual ~CPointer() {}
+
+    CPointer& operator=(const CPointer& other) {
+        m_pT = other.m_pT;
+        return *this;
+    }
+    void operator=(B* pB) { m_pT = dynamic_cast<T*>(pB); }
+
+    T& operator*() const {
+        if (!m_pT) Fail(126, "operator *", "LogicalErrorException NULL pointer dereferenced");
+        return *m_pT;
+    }
+    T& operator()() const {
+        if (!m_pT) Fail(143, "operator ()", "LogicalErrorException NULL pointer dereferenced");
+        return *m_pT;
+    }
+    T* operator->() const {
+        if (!m_pT) Fail(160, "operator ->", "LogicalErrorException NULL pointer dereferenced");
+        return m_pT;
+    }
+
+    bool IsValid() const { return m_pT != 0; }
+    operator bool() const { return m_pT != 0; }
+
+    bool operator==(T* pT) const { return m_pT == pT; }
+    bool operator==(const CPointer<T, B>& rT) const { return m_pT == rT.m_pT; }
+    bool operator==(int nMustBeNull) const {
+        if (nMustBeNull != 0) Fail(209, "operator ==", "LogicalErrorException argument must be NULL");
+        return m_pT == 0;
+    }
+    bool operator!=(const CPointer<T, B>& rT) const { return m_pT != rT.m_pT; }
+    bool operator!=(T* pT) const { return m_pT != pT; }
+    bool operator!=(int nMustBeNull) const {
+        if (nMustBeNull != 0) Fail(242, "operator !=", "LogicalErrorException argument must be NULL");
+        return m_pT != 0;
+    }
+    bool operator!=(long nMustBeNull) const {
+        if (nMustBeNull != 0) Fail(259, "operator !=", "LogicalErrorException argument must be NULL");
+        return m_pT != 0;
+    }
+    bool operator!=(std::nullptr_t) const { return m_pT != 0; }
+
+protected:
+    static void Fail(int line, const char* op, const char* message) {
+        ThrowPointerError(line, GenApiTypeName(static_cast<T*>(0)), GenApiTypeName(static_cast<B*>(0)), op,
+                          message);
+    }
+
+    T* m_pT;
+};
+
+typedef CPointer<IBase, IBase> CBasePtr;
+typedef CPointer<INode, IBase> CNodePtr;
+typedef CPointer<IValue, IBase> CValuePtr;
+typedef CPointer<ICategory, IBase> CCategoryPtr;
+typedef CPointer<IBoolean, IBase> CBooleanPtr;
+typedef CPointer<IInteger, IBase> CIntegerPtr;
+typedef CPointer<IString, IBase> CStringPtr;
+typedef CPointer<IRegister, IBase> CRegisterPtr;
+typedef CPointer<IEnumeration, IBase> CEnumerationPtr;
+typedef CPointer<IEnumEntry, IBase> CEnumEntryPtr;
+typedef CPointer<ICommand, IBase> CCommandPtr;
+typedef CPointer<ISelector, IBase> CSelectorPtr;
+typedef CPointer<IPort, IBase> CPortPtr;
+typedef CPointer<INodeMap, INodeMap> CNodeMapPtr;
+typedef CPointer<INodeMapDyn, INodeMap> CNodeMapDynPtr;
+typedef CPointer<IDeviceInfo, INodeMap> CDeviceInfoPtr;
+
+// The float pointer adds access to the integer or enumeration that the node is a cast alias of.
+class CFloatPtr : public CPointer<IFloat, IBase> {
+public:
+    CFloatPtr() : CPointer<IFloat, IBase>() {}
+    CFloatPtr(IBase* pB) : CPointer<IFloat, IBase>(pB) {}
+    void operator=(IBase* pB) { CPointer<IFloat, IBase>::operator=(pB); }
+
+    IInteger* GetIntAlias() { return dynamic_cast<IInteger*>((*this)->GetNode()->GetCastAlias()); }
+    IEnumeration* GetEnumAlias() { return dynamic_cast<IEnumeration*>((*this)->GetNode()->GetCastAlias()); }
+};
+
+// --- Access-mode tests ---------------------------------------------------------------------------
+
+inline bool IsReadable(EAccessMode AccessMode) { return AccessMode == RO || AccessMode == RW; }
+inline bool IsWritable(EAccessMode AccessMode) { return AccessMode == WO || AccessMode == RW; }
+inline bool IsImplemented(EAccessMode AccessMode) { return AccessMode != NI; }
+inline bool IsAvailable(EAccessMode AccessMode) { return !(AccessMode == NA || AccessMode == NI); }
+
+inline bool IsReadable(const IBase* p) { return p && IsReadable(p->GetAccessMode()); }
+inline bool IsWritable(const IBase* p) { return p && IsWritable(p->GetAccessMode()); }
+inline bool IsImplemented(const IBase* p) { return p && IsImplemented(p->GetAccessMode()); }
+inline bool IsAvailable(const IBase* p) { return p && IsAvailable(p->GetAccessMode()); }
+
+template <class T, class B>
+inline bool IsReadable(const CPointer<T, B>& ptr) {
+    return ptr.IsValid() && IsReadable(ptr->GetAccessMode());
+}
+template <class T, class B>
+inline bool IsWritable(const CPointer<T, B>& ptr) {
+    return ptr.IsValid() && IsWritable(ptr->GetAccessMode());
+}
+template <class T, class B>
+inline bool IsImplemented(const CPointer<T, B>& ptr) {
+    return ptr.IsValid() && IsImplemented(ptr->GetAccessMode());
+}
+template <class T, class B>
+inline bool IsAvailable(const CPointer<T, B>& ptr) {
+    return ptr.IsValid() && IsAvailable(ptr->GetAccessMode());
+}
+
+inline bool IsVisible(EVisibility Visibility, EVisibility MaxVisiblity) {
+    return static_cast<int>(Visibility) <= static_cast<int>(MaxVisiblity);
+}
+
+inline bool IsCacheable(ECachingMode CachingMode) { return CachingMode != NoCache; }
+
+// The access mode of a node reached through two nodes with the modes Peter and Paul.
+inline EAccessMode Combine(EAccessMode Peter, EAccessMode Paul) {
+    if (Peter == NI || Paul == NI) return NI;
+    if (Peter == NA || Paul == NA) return NA;
+    if ((Peter == RO && Paul == WO) || (Peter == WO && Paul == RO)) return NA;
+    if (Peter == WO || Paul == WO) return WO;
+    if (Peter == RO || Paul == RO) return RO;
+    return RW;
+}
+
+// The less visible of two visibilities.
+inline EVisibility Combine(EVisibility Peter, EVisibility Paul) {
+    if (Peter == Invisible || Paul == Invisible) return Invisible;
+    if (Peter == Guru || Paul == Guru) return Guru;
+    if (Peter == Expert || Paul == Expert) return Expert;
+    if (Peter == _UndefinedVisibility || Paul == _UndefinedVisibility) return _UndefinedVisibility;
+    return Beginner;
+}
+
+// The more restrictive of two caching modes.
+inline ECachingMode Combine(ECachingMode Peter, ECachingMode Paul) {
+    if (Peter == NoCache || Paul == NoCache) return NoCache;
+    if (Peter == WriteAround || Paul == WriteAround) return WriteAround;
+    if (Peter == _UndefinedCachingMode || Paul == _UndefinedCachingMode) return _UndefinedCachingMode;
+    return WriteThrough;
+}
+
+// The name of the node's principal interface ("IInteger", "IFloat", ...).
+inline Corvane::GenICam::gcstring GetInterfaceName(IBase* pBase) {
+    CNodePtr ptr(pBase);
+    switch (ptr->GetPrincipalInterfaceType()) {
+        case intfIValue: return "IValue";
+        case intfIInteger: return "IInteger";
+        case intfIBoolean: return "IBoolean";
+        case intfICommand: return "ICommand";
+        case intfIFloat: return "IFloat";
+        case intfIString: return "IString";
+        case intfIRegister: return "IRegister";
+        case intfICategory: return "ICategory";
+        case intfIEnumeration: return "IEnumeration";
+        case intfIEnumEntry: return "IEnumEntry";
+        case intfIPort: return "IPort";
+        default: return "IBase";
+    }
+}
+
+}  // namespace GenApi
+}  // namespace Corvane
