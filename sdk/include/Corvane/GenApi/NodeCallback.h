@@ -108,7 +108,7 @@ CORVANE_API void Deregister(CallbackHandleType pCallbackInfo);
 }  // namespace GenApi
 }  // namespace Corvane
 
-// The callback class that the binding offers to Python (Part 2.6): a subclass implements
+// The callback class that the binding offers to Python: a subclass implements
 // CallbackFunction; RegisterNodeCallback and DeregisterNodeCallback keep a stack of its
 // registrations, so each deregistration undoes the most recent remaining one.
 class NodeCallback {
