@@ -13,6 +13,7 @@
 %include "frame/smart_pointers.i"
 %include "genapi/constants_gcutilities.i"
 %include "devices/constants_late.i"
+%include "genapi/genapi.i"
 %include "events/directors.i"
 %include "events/handlers.i"
 %include "events/logging.i"
