@@ -299,7 +299,7 @@ void StreamEngine::ReportDrops(const std::vector<DroppedFrame>& drops) {
     }
     if (toLog > 0)
         CORVANE_LOG(LOG_LEVEL_WARN, "Stream",
-                    "Camera " << m_serial << ": " << toLog << " frames lost or dropped (" << ModeName(mode) << ", "
+                    "Camera " << m_serial << ": frames lost or dropped: " << toLog << " (" << ModeName(mode) << ", "
                               << buffers << " buffers); the application takes images slower than the camera sends them");
     if (observers->onDropped) {
         for (const DroppedFrame& d : drops) {
@@ -404,6 +404,7 @@ void StreamEngine::Run(std::shared_ptr<FrameSynthesizer> synthesizer, uint64_t s
         uint64_t period = FramePeriodNs(synthesizer->Settings());
         Clock::time_point origin = Clock::now();
         uint64_t k = 0;
+        Clock::time_point due = origin;
         while (frameId < limit) {
             std::optional<AcquisitionSettings> changed;
             {
@@ -417,7 +418,7 @@ void StreamEngine::Run(std::shared_ptr<FrameSynthesizer> synthesizer, uint64_t s
                         uint64_t(synthesizer->Settings().exposureTimeUs * 1000.0));
                     if (m_wakeProducer.wait_until(lock, Clock::now() + exposure, stop)) break;
                 } else {
-                    const auto due = origin + std::chrono::nanoseconds((k + 1) * period);
+                    due = origin + std::chrono::nanoseconds((k + 1) * period);
                     if (m_wakeProducer.wait_until(lock, due, stop)) break;
                 }
                 changed = std::exchange(m_pendingSettings, std::nullopt);
@@ -426,9 +427,10 @@ void StreamEngine::Run(std::shared_ptr<FrameSynthesizer> synthesizer, uint64_t s
                 synthesizer = std::make_shared<FrameSynthesizer>(*changed, synthesizer->Playback());
                 const uint64_t newPeriod = FramePeriodNs(*changed);
                 if (newPeriod != period) {
-                    origin += std::chrono::nanoseconds(k * period);
-                    k = 0;
+                    // A new schedule whose first step is this frame's due time.
                     period = newPeriod;
+                    origin = due - std::chrono::nanoseconds(period);
+                    k = 0;
                 }
             }
             Produce(*synthesizer, frameId++, session);
