@@ -1,0 +1,119 @@
+// The typed node pointers (CIntegerPtr, ...) and the access-mode tests. A pointer is a typed,
+// nullable view of a node: it does not own the node, so it carries the owner of the node it was
+// made from (see lifetime.i).
+namespace Corvane {
+namespace GenApi {
+
+template <class T, class B = IBase>
+class CPointer {
+public:
+  CPointer();
+  CPointer(B *pB);
+  virtual ~CPointer();
+  T &operator*() const;
+  T &operator()() const;
+  T *operator->() const;
+  bool IsValid() const;
+  operator bool() const;
+  bool operator==(T *pT) const;
+  bool operator==(const CPointer<T, B> &rT) const;
+  bool operator==(int nMustBeNull) const;
+  bool operator!=(const CPointer<T, B> &rT) const;
+  bool operator!=(T *pT) const;
+  bool operator!=(std::nullptr_t) const;
+  bool operator!=(int nMustBeNull) const;
+  bool operator!=(long nMustBeNull) const;
+};
+
+}
+}
+
+// A pointer made from a node keeps that node's map alive.
+%define TERVOLO_CPOINTER(Name, T, B)
+%pythonappend Corvane::GenApi::CPointer<Corvane::GenApi::T, Corvane::GenApi::B>::CPointer %{
+    owner = getattr(args[0], "_owner", None) if args else None
+    if owner is None and args and isinstance(args[0], NodeMap):
+        owner = args[0]
+    if owner is not None:
+        self._owner = owner
+%}
+%template(Name) Corvane::GenApi::CPointer<Corvane::GenApi::T, Corvane::GenApi::B>;
+%enddef
+
+TERVOLO_CPOINTER(CBasePtr, IBase, IBase)
+TERVOLO_CPOINTER(CNodePtr, INode, IBase)
+TERVOLO_CPOINTER(CValuePtr, IValue, IBase)
+TERVOLO_CPOINTER(CCategoryPtr, ICategory, IBase)
+TERVOLO_CPOINTER(CBooleanPtr, IBoolean, IBase)
+TERVOLO_CPOINTER(CIntegerPtr, IInteger, IBase)
+TERVOLO_CPOINTER(CStringPtr, IString, IBase)
+TERVOLO_CPOINTER(CRegisterPtr, IRegister, IBase)
+TERVOLO_CPOINTER(CEnumerationPtr, IEnumeration, IBase)
+TERVOLO_CPOINTER(CEnumEntryPtr, IEnumEntry, IBase)
+TERVOLO_CPOINTER(CCommandPtr, ICommand, IBase)
+TERVOLO_CPOINTER(CSelectorPtr, ISelector, IBase)
+TERVOLO_CPOINTER(_SWIG_CFltPtr, IFloat, IBase)
+TERVOLO_CPOINTER(CNodeMapPtr, INodeMap, INodeMap)
+TERVOLO_CPOINTER(CNodeMapDynPtr, INodeMapDyn, INodeMap)
+TERVOLO_CPOINTER(CDeviceInfoPtr, IDeviceInfo, INodeMap)
+
+// CFloatPtr: the float pointer plus the integer or enumeration its node is a cast alias of.
+%pythonappend Corvane::GenApi::CFloatPtr::CFloatPtr %{
+    owner = getattr(args[0], "_owner", None) if args else None
+    if owner is not None:
+        self._owner = owner
+%}
+namespace Corvane {
+namespace GenApi {
+class CFloatPtr : public CPointer<IFloat, IBase> {
+public:
+  CFloatPtr();
+  CFloatPtr(IBase *pB);
+  IInteger *GetIntAlias();
+  IEnumeration *GetEnumAlias();
+};
+
+// Access-mode tests, on a mode, a node or a pointer (an empty pointer is never readable).
+bool IsReadable(const IBase *p);
+bool IsWritable(const IBase *p);
+bool IsImplemented(const IBase *p);
+bool IsAvailable(const IBase *p);
+template <class T, class B> bool IsReadable(const CPointer<T, B> &ptr);
+template <class T, class B> bool IsWritable(const CPointer<T, B> &ptr);
+template <class T, class B> bool IsImplemented(const CPointer<T, B> &ptr);
+template <class T, class B> bool IsAvailable(const CPointer<T, B> &ptr);
+}
+}
+%define TERVOLO_ACCESS_TESTS(T)
+%template(IsReadable) Corvane::GenApi::IsReadable<Corvane::GenApi::T, Corvane::GenApi::IBase>;
+%template(IsWritable) Corvane::GenApi::IsWritable<Corvane::GenApi::T, Corvane::GenApi::IBase>;
+%template(IsImplemented) Corvane::GenApi::IsImplemented<Corvane::GenApi::T, Corvane::GenApi::IBase>;
+%template(IsAvailable) Corvane::GenApi::IsAvailable<Corvane::GenApi::T, Corvane::GenApi::IBase>;
+%enddef
+TERVOLO_ACCESS_TESTS(IBase)
+TERVOLO_ACCESS_TESTS(INode)
+TERVOLO_ACCESS_TESTS(IValue)
+TERVOLO_ACCESS_TESTS(ICategory)
+TERVOLO_ACCESS_TESTS(IBoolean)
+TERVOLO_ACCESS_TESTS(IInteger)
+TERVOLO_ACCESS_TESTS(IString)
+TERVOLO_ACCESS_TESTS(IRegister)
+TERVOLO_ACCESS_TESTS(IEnumeration)
+TERVOLO_ACCESS_TESTS(IEnumEntry)
+TERVOLO_ACCESS_TESTS(ISelector)
+TERVOLO_ACCESS_TESTS(ICommand)
+TERVOLO_ACCESS_TESTS(IFloat)
+namespace Corvane {
+namespace GenApi {
+bool IsReadable(EAccessMode AccessMode);
+bool IsWritable(EAccessMode AccessMode);
+bool IsImplemented(EAccessMode AccessMode);
+bool IsAvailable(EAccessMode AccessMode);
+bool IsVisible(EVisibility Visibility, EVisibility MaxVisiblity);
+bool IsCacheable(ECachingMode CachingMode);
+EAccessMode Combine(EAccessMode Peter, EAccessMode Paul);
+EVisibility Combine(EVisibility Peter, EVisibility Paul);
+ECachingMode Combine(ECachingMode Peter, ECachingMode Paul);
+Corvane::GenICam::gcstring GetInterfaceName(IBase *pBase);
+}
+}

@@ -1,0 +1,23 @@
+// The text forms of the GenApi enumerations and the GenICam utility functions.
+%include "Corvane/GenApi/EnumClasses.h"
+
+// Tokenize's delimiters are text, taken like every other text argument.
+%typemap(in) const Corvane::GenICam::gcstring delimiters (Corvane::GenICam::gcstring *temp = 0) {
+  if (PyBytes_Check($input)) {
+    temp = new Corvane::GenICam::gcstring(PyBytes_AS_STRING($input));
+  } else if (PyUnicode_Check($input)) {
+    const char *utf8 = PyUnicode_AsUTF8($input);
+    if (!utf8) SWIG_fail;
+    temp = new Corvane::GenICam::gcstring(utf8);
+  } else {
+    PyErr_SetString(PyExc_ValueError, "Input not of type str.");
+    SWIG_fail;
+  }
+  $1 = *temp;
+}
+%typemap(freearg) const Corvane::GenICam::gcstring delimiters "delete temp$argnum;"
+%typemap(typecheck, precedence=SWIG_TYPECHECK_STRING) const Corvane::GenICam::gcstring delimiters {
+  $1 = PyUnicode_Check($input);
+}
+
+%include "Corvane/GenICam/GCUtilities.h"
