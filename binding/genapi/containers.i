@@ -24,7 +24,7 @@ static size_t CheckPosition(Vector &v, Iterator pos, bool allowEnd, const char *
 
 static void CheckSize(size_t size, const char *function) {
   // Far beyond any node map; keeps the SDK from trying to allocate the impossible.
-  if (size > (size_t(1) << 32)) ThrowOutOfRange(function, "size too large");
+  if (size > (size_t(1) << 24)) ThrowOutOfRange(function, "size too large");
 }
 
 }  // namespace tervolo

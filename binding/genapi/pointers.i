@@ -28,6 +28,9 @@ public:
 }
 }
 
+// Any single argument reaches the node constructor, so that a wrong one is named in its message.
+%typemap(typecheck, precedence=SWIG_TYPECHECK_POINTER) Corvane::GenApi::IBase *pB, Corvane::GenApi::INodeMap *pB "$1 = 1;"
+
 // A pointer made from a node keeps that node's map alive.
 %define TERVOLO_CPOINTER(Name, T, B)
 %pythonappend Corvane::GenApi::CPointer<Corvane::GenApi::T, Corvane::GenApi::B>::CPointer %{

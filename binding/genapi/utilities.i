@@ -20,4 +20,7 @@
   $1 = PyUnicode_Check($input);
 }
 
+// Tokenize's text is checked by its conversion, so that anything but text gets that message.
+%typemap(typecheck, precedence=SWIG_TYPECHECK_STRING) const Corvane::GenICam::gcstring &str "$1 = 1;"
 %include "Corvane/GenICam/GCUtilities.h"
+%typemap(typecheck) const Corvane::GenICam::gcstring &str;

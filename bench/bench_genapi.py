@@ -1,0 +1,80 @@
+"""GenApi through the binding: loading a large description, and value round trips on a cached
+integer node, each printed beside a reference measured in the same run."""
+import time
+
+import Tervolo
+
+NODES = 10_000
+
+
+def description(count):
+    nodes = "".join(f'<Integer Name="N{i}"><Value>{i}</Value><Min>0</Min><Max>1000000</Max></Integer>'
+                    for i in range(count))
+    return ('<?xml version="1.0" encoding="utf-8"?>\n'
+            '<RegisterDescription ModelName="M" VendorName="V" StandardNameSpace="None" SchemaMajorVersion="1" '
+            'SchemaMinorVersion="1" SchemaSubMinorVersion="0" MajorVersion="1" MinorVersion="0" '
+            'SubMinorVersion="0" ProductGuid="p" VersionGuid="v" '
+            'xmlns="http://www.genicam.org/GenApi/Version_1_1">' + nodes + '<Port Name="Device"/></RegisterDescription>')
+
+
+def best_of(function, repeat=5):
+    best = float("inf")
+    for _ in range(repeat):
+        start = time.perf_counter()
+        function()
+        best = min(best, time.perf_counter() - start)
+    return best
+
+
+class Empty:
+    def method(self):
+        pass
+
+
+def main():
+    xml = description(NODES)
+
+    def load():
+        Tervolo.NodeMap().LoadXMLFromString(xml)
+
+    def parse_reference():
+        # Reference: the interpreter's own XML parser over the same text.
+        import xml.etree.ElementTree as ET
+        ET.fromstring(xml)
+
+    load_time = best_of(load, 3)
+    parse_time = best_of(parse_reference, 3)
+    print(f"load {NODES} nodes: {load_time * 1e3:.1f} ms "
+          f"({load_time / parse_time:.2f}x ElementTree parsing the same text, {parse_time * 1e3:.1f} ms)")
+
+    nm = Tervolo.NodeMap()
+    nm.LoadXMLFromString(description(1))
+    node = Tervolo.CIntegerPtr(nm.GetNode("N0")).__deref__()
+    calls = 200_000
+    empty = Empty()
+
+    def empty_calls():
+        m = empty.method
+        for _ in range(calls):
+            m()
+
+    def gets():
+        g = node.GetValue
+        for _ in range(calls):
+            g()
+
+    def sets():
+        s = node.SetValue
+        for i in range(calls):
+            s(i & 1023)
+
+    reference = best_of(empty_calls)
+    get_time = best_of(gets)
+    set_time = best_of(sets)
+    print(f"empty Python method call: {calls / reference / 1e6:.2f} M/s")
+    print(f"IInteger.GetValue: {calls / get_time / 1e6:.2f} M/s ({get_time / reference:.1f}x an empty call)")
+    print(f"IInteger.SetValue: {calls / set_time / 1e6:.2f} M/s ({set_time / reference:.1f}x an empty call)")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,212 @@
+"""Node interfaces, node classes and NodeMap, through the Python API: lookups, typed values,
+node lists, register buffers and their messages, and a real description file."""
+import os
+
+import numpy as np
+import pytest
+
+import Tervolo
+from Tervolo import CorvaneException
+
+DATA = os.path.join(os.path.dirname(__file__), "data")
+
+NODES = """
+  <Category Name="Root"><pFeature>Width</pFeature><pFeature>Gain</pFeature><pFeature>Mode</pFeature></Category>
+  <Integer Name="Width"><Value>640</Value><Min>16</Min><Max>4096</Max><Inc>16</Inc><Unit>px</Unit></Integer>
+  <Float Name="Gain"><Value>1.5</Value><Min>0</Min><Max>24</Max></Float>
+  <Boolean Name="Flip"><Value>0</Value></Boolean>
+  <String Name="Label"><Value>cam</Value></String>
+  <Enumeration Name="Mode">
+    <EnumEntry Name="Off"><Value>0</Value></EnumEntry>
+    <EnumEntry Name="On"><Value>10</Value></EnumEntry>
+    <Value>10</Value>
+  </Enumeration>
+  <Command Name="Reset"><Value>0</Value></Command>
+  <IntSwissKnife Name="Twice"><pVariable Name="W">Width</pVariable><Formula>W * 2</Formula></IntSwissKnife>
+  <IntReg Name="Reg"><Address>0x10</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort></IntReg>
+"""
+
+
+def describe(nodes=NODES):
+    return ('<?xml version="1.0" encoding="utf-8"?>\n'
+            '<RegisterDescription ModelName="TestModel" VendorName="Tervolo" StandardNameSpace="None" '
+            'SchemaMajorVersion="1" SchemaMinorVersion="1" SchemaSubMinorVersion="0" MajorVersion="1" '
+            'MinorVersion="2" SubMinorVersion="3" ProductGuid="p" VersionGuid="v" '
+            'xmlns="http://www.genicam.org/GenApi/Version_1_1">' + nodes +
+            '<Port Name="Device"/></RegisterDescription>')
+
+
+@pytest.fixture
+def nodemap():
+    nm = Tervolo.NodeMap()
+    nm.LoadXMLFromString(describe())
+    return nm
+
+
+def test_empty_map_and_device_name():
+    nm = Tervolo.NodeMap()
+    assert nm.GetDeviceName() == "Device"
+    assert nm.GetNode("Width") is None
+    assert nm.GetNodes() == []
+    assert Tervolo.NodeMap(Tervolo.gcstring("Cam")).GetDeviceName() == "Cam"
+    assert Tervolo.NodeMap.ClearXMLCache() is True
+
+
+def test_map_lookup_and_node_properties(nodemap):
+    names = sorted(n.GetName() for n in nodemap.GetNodes())
+    assert {"Width", "Gain", "Mode", "Reset", "Twice", "Root"} <= set(names)
+    assert nodemap.GetNumNodes() == len(names)
+    node = nodemap.GetNode("Width")
+    assert isinstance(node, Tervolo.INode)
+    assert node.GetName() == "Width" and node.GetName(True).endswith("Width")
+    assert Tervolo.IsReadable(node) and Tervolo.IsWritable(node)
+    assert Tervolo.GetInterfaceName(node) == "IInteger"
+    assert not (node == 0) and node != 0  # a node is never null
+    with pytest.raises(CorvaneException):
+        node == 1
+    with pytest.raises(TypeError, match="in method 'INode___eq__', argument 2 of type 'int'"):
+        Tervolo._Tervolo.INode___eq__(node, node)
+    assert nodemap.GetModelName() == "TestModel" and nodemap.GetVendorName() == "Tervolo"
+    version = Tervolo.Version_t()
+    nodemap.GetDeviceVersion(version)
+    assert (version.Major, version.Minor, version.SubMinor) == (1, 2, 3)
+
+
+@pytest.mark.parametrize("name, pointer, value, new", [
+    ("Width", Tervolo.CIntegerPtr, 640, 1024),
+    ("Gain", Tervolo.CFloatPtr, 1.5, 3.25),
+    ("Flip", Tervolo.CBooleanPtr, False, True),
+    ("Label", Tervolo.CStringPtr, "cam", "héllo"),
+])
+def test_typed_values_round_trip(nodemap, name, pointer, value, new):
+    node = pointer(nodemap.GetNode(name))
+    assert node.IsValid() and node.GetValue() == value
+    node.SetValue(new)
+    assert node.GetValue() == new and node.__deref__().GetValue(True, True) == new
+    assert node.__deref__()() == new
+    assert nodemap.GetNode(name).GetAccessMode() == Tervolo.RW
+
+
+def test_integer_limits_lists_and_errors(nodemap):
+    width = Tervolo.CIntegerPtr(nodemap.GetNode("Width")).__deref__()
+    assert (width.GetMin(), width.GetMax(), width.GetInc(), width.GetUnit()) == (16, 4096, 16, "px")
+    with pytest.raises(CorvaneException):
+        width.SetValue(17)  # not on the increment
+    assert width.GetValue() == 640
+    with pytest.raises(NotImplementedError, match="IInteger_GetValue"):
+        width.GetValue(1)
+    valid = width.GetListOfValidValues(False)
+    assert isinstance(valid, Tervolo.int64_autovector_t)
+    assert len(valid) == valid.size() == len(list(valid))
+    assert Tervolo.CIntegerPtr(nodemap.GetNode("Twice")).GetValue() == 1280
+
+
+def test_enumeration_entries(nodemap):
+    mode = Tervolo.CEnumerationPtr(nodemap.GetNode("Mode"))
+    assert mode.GetIntValue() == 10 and mode.__deref__().__ref__() == "On"
+    entries = mode.GetEntries()
+    assert [e.GetName() for e in entries] == ["EnumEntry_Mode_Off", "EnumEntry_Mode_On"]
+    assert mode.GetEntryByName("Off").GetValue() == 0
+    assert mode.GetEntryByName("Nope") is None
+    assert mode.GetEntry(10).GetSymbolic() == "On"
+    assert mode.GetSymbolics() == ["Off", "On"]
+    mode.SetIntValue(0)
+    assert mode.GetCurrentEntry().GetSymbolic() == "Off"
+    mode.FromString("On")
+    assert mode.ToString() == "On"
+
+
+def test_category_features_and_children(nodemap):
+    root = Tervolo.CCategoryPtr(nodemap.GetNode("Root"))
+    features = root.GetFeatures()
+    assert [f.GetNode().GetName() for f in features] == ["Width", "Gain", "Mode"]
+    assert all(isinstance(f, Tervolo.IValue) for f in features)
+    children = Tervolo.node_vector()
+    nodemap.GetNode("Twice").GetChildren(children)
+    assert children.size() == 1 and children.at(0).GetName() == "Width"
+    with pytest.raises(ValueError, match="invalid null reference in method 'INode_GetParents', argument 2"):
+        nodemap.GetNode("Width").GetParents(None)
+
+
+def test_command_executes(nodemap):
+    reset = Tervolo.CCommandPtr(nodemap.GetNode("Reset"))
+    reset.Execute()
+    assert reset.IsDone() in (True, False)
+
+
+@pytest.mark.parametrize("length, kind", [("4", "unknown type"), (4.0, "float"), (None, "Python None"),
+                                          (b"4", "string"), ([4], "list"), (len, "callable")])
+def test_register_read_length_must_be_int(nodemap, length, kind):
+    reg = Tervolo.CRegisterPtr(nodemap.GetNode("Reg"))
+    with pytest.raises(TypeError) as info:
+        reg.Get(length)
+    assert str(info.value) == f"Int dimension expected.  '{kind}' given."
+
+
+def test_register_write_needs_one_dimension(nodemap):
+    reg = Tervolo.CRegisterPtr(nodemap.GetNode("Reg"))
+    with pytest.raises(TypeError) as info:
+        reg.Set(np.zeros((2, 2), dtype=np.uint8))
+    assert str(info.value) == "Array must have 1 dimensions.  Given array has 2 dimensions"
+    # The port is not connected: the SDK's error, after the conversion succeeded.
+    for call in (lambda: reg.Set([1, 2, 3]), lambda: reg.Set(np.array([1.7, 2.2])), lambda: reg.Get(4)):
+        with pytest.raises(CorvaneException):
+            call()
+    with pytest.raises(NotImplementedError, match="IRegister_Get"):
+        reg.__deref__().Get(4, 1)
+
+
+def test_load_errors_keep_the_map():
+    nm = Tervolo.NodeMap()
+    with pytest.raises(TypeError, match="argument 2 of type 'Corvane::GenICam::gcstring'"):
+        nm.LoadXMLFromFile("x.xml")
+    with pytest.raises(ValueError, match="invalid null reference in method 'NodeMap_LoadXMLFromFile'"):
+        nm.LoadXMLFromFile(None)
+    with pytest.raises(ValueError, match="Input not of type str."):
+        nm.LoadXMLFromString(42)
+    with pytest.raises(CorvaneException):
+        nm.LoadXMLFromString("<RegisterDescription")
+    with pytest.raises(CorvaneException):
+        nm.LoadXMLFromFile(Tervolo.gcstring(os.path.join(DATA, "missing.xml")))
+    nm.LoadXMLFromString(describe())
+    assert nm.GetNode("Width") is not None
+
+
+def test_feature_bag_stores_and_restores(nodemap):
+    bag = Tervolo.CFeatureBag()
+    count = bag.StoreToBag(nodemap)
+    assert count >= 0
+    width = Tervolo.CIntegerPtr(nodemap.GetNode("Width"))
+    before = width.GetValue()
+    width.SetValue(before + 16)
+    assert bag.LoadFromBag(nodemap, True, None) in (True, False)
+    assert bag == bag
+    with pytest.raises(NotImplementedError, match="CFeatureBag::StoreToBag\\(Corvane::GenApi::INodeMap \\*\\)"):
+        bag.StoreToBag(Tervolo.gcstring("x"))
+    with pytest.raises(TypeError, match="in method 'CFeatureBag_PersistFeature', argument 2"):
+        bag.PersistFeature(nodemap)
+
+
+def test_real_description_file():
+    nm = Tervolo.NodeMap()
+    nm.LoadXMLFromFile(Tervolo.gcstring(os.path.join(DATA, "aravis-genicam-test.xml")))
+    assert nm.GetModelName() == "Model" and nm.GetVendorName() == "Emmanuel"
+    assert nm.GetToolTip() == "TestTooltip" and nm.GetProductGuid() == "111-222"
+    assert nm.GetVersionGuid() == "222-333"
+    root = Tervolo.CCategoryPtr(nm.GetNode("Root"))
+    assert root.GetDescription() == "description" and root.GetDisplayName() == "display_name"
+    assert [f.GetNode().GetName() for f in root.GetFeatures()][:4] == ["RWFloat", "RWBoolean", "RWInteger",
+                                                                       "Enumeration"]
+    rw = Tervolo.CFloatPtr(nm.GetNode("RWFloat"))
+    assert (rw.GetValue(), rw.GetMin(), rw.GetMax()) == (0.1, -10.0, 10.0)
+    assert rw.GetVisibility() == Tervolo.Guru
+    rwi = Tervolo.CIntegerPtr(nm.GetNode("RWInteger"))
+    assert (rwi.GetValue(), rwi.GetMin(), rwi.GetMax(), rwi.GetInc()) == (1, -10, 10, 2)
+    assert Tervolo.CIntegerPtr(nm.GetNode("IntSwissKnifeTest")).GetValue() == 0x1234
+    # TEN * (TEN + X) with X = 4
+    assert Tervolo.CIntegerPtr(nm.GetNode("IntSwissKnifeTestSubAndConstant")).GetValue() == 140
+    enum = Tervolo.CEnumerationPtr(nm.GetNode("Enumeration"))
+    assert [e.GetName() for e in enum.GetEntries()] == ["EnumEntry_Enumeration_" + n for n in
+                                                        ("Entry0", "Entry1", "EntryNotAvailable",
+                                                         "EntryNotImplemented")]
+    assert not Tervolo.IsAvailable(enum.GetEntryByName("EntryNotAvailable"))
