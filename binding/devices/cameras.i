@@ -1,5 +1,6 @@
 // Cameras, their smart pointer and camera lists.
 %{
+#include "Corvane/Camera.h"
 #include "Corvane/CameraList.h"
 %}
 
@@ -8,6 +9,7 @@
 %nodefaultctor Corvane::CameraBase;
 %nodefaultctor Corvane::Camera;
 %include "Corvane/CameraBase.h"
+%include "Corvane/Camera.h"
 %template(_SWIG_CamPtr) Corvane::BasePtr<Corvane::Camera, Corvane::ICameraBase>;
 %include "Corvane/CameraPtr.h"
 

@@ -31,3 +31,14 @@ TERVOLO_DIRECTOR_METHOD(Corvane::DeviceEventHandler::GetDeviceEventName)
 %include "SWIG/EventHandler.i"
 
 %include "Corvane/EventHandler.h"
+
+// Image handlers: their callbacks are protected, reachable from Python only inside a call
+// the SDK makes.
+%{
+#include "Corvane/ImageEventHandler.h"
+%}
+TERVOLO_HANDLER(ImageEventHandler)
+TERVOLO_HANDLER(ImageListEventHandler)
+TERVOLO_DIRECTOR_METHOD(Corvane::ImageEventHandler::OnImageEvent)
+TERVOLO_DIRECTOR_METHOD(Corvane::ImageListEventHandler::OnImageListEvent)
+%include "Corvane/ImageEventHandler.h"

@@ -1,11 +1,129 @@
 #include "devices/CameraDevice.h"
 
+#include <cstring>
+
+#include "CorvanePlatform/VirtualDeviceRegisters.h"
 #include "core/Throw.h"
+#include "features/FeatureNodes.h"
+#include "images/ImageFactory.h"
 #include "logging/Logger.h"
 
 namespace Corvane::detail {
 
-CameraDevice::CameraDevice(CameraIdentity identity) : m_identity(std::move(identity)) {}
+namespace {
+template <size_t N>
+constexpr size_t CountOf(const Virtual::RegisterSlot (&)[N]) {
+    return N;
+}
+
+// Features whose change alters the frame geometry and so the payload size.
+bool AffectsGeometry(const std::string& feature) {
+    static const char* const kGeometry[] = {"Width", "Height", "OffsetX", "OffsetY", "PixelFormat",
+                                            "BinningHorizontal", "BinningVertical", "DecimationHorizontal",
+                                            "DecimationVertical"};
+    for (const char* name : kGeometry)
+        if (feature == name) return true;
+    return false;
+}
+
+// Features the engine takes while it runs.
+bool IsLiveSetting(const std::string& feature) {
+    static const char* const kLive[] = {"ExposureTime", "Gain", "BlackLevel", "AcquisitionFrameRate",
+                                        "AcquisitionFrameRateEnable", "TestPattern", "ReverseX", "ReverseY"};
+    for (const char* name : kLive)
+        if (feature == name) return true;
+    return false;
+}
+
+StreamBufferHandlingModeEnum HandlingModeFrom(const std::string& symbolic) {
+    if (symbolic == "OldestFirstOverwrite") return StreamBufferHandlingMode_OldestFirstOverwrite;
+    if (symbolic == "NewestOnly") return StreamBufferHandlingMode_NewestOnly;
+    if (symbolic == "NewestFirst") return StreamBufferHandlingMode_NewestFirst;
+    return StreamBufferHandlingMode_OldestFirst;
+}
+}  // namespace
+
+CameraDevice::CameraDevice(CameraIdentity identity)
+    : m_identity(std::move(identity)),
+      m_clock(std::make_shared<DeviceClock>()),
+      m_device("VirtualCamera", Virtual::kVirtualCameraRegisters, CountOf(Virtual::kVirtualCameraRegisters),
+               Virtual::kVirtualCameraRegisterSpaceSize, "Camera" + m_identity.serialNumber),
+      m_tlDevice("TLDevice", Virtual::kTLDeviceRegisters, CountOf(Virtual::kTLDeviceRegisters),
+                 Virtual::kTLDeviceRegisterSpaceSize, "TLDevice" + m_identity.serialNumber),
+      m_tlStream("TLStream", Virtual::kTLStreamRegisters, CountOf(Virtual::kTLStreamRegisters),
+                 Virtual::kTLStreamRegisterSpaceSize, "TLStream" + m_identity.serialNumber),
+      m_features(std::make_shared<CameraNodes>()),
+      m_events(m_identity.serialNumber),
+      m_engine(m_identity.serialNumber, m_clock) {
+    const CameraIdentity& id = m_identity;
+    for (DeviceMemory* memory : {&m_device, &m_tlDevice}) {
+        memory->WriteText("DeviceSerialNumber", id.serialNumber);
+        memory->WriteText("DeviceModelName", id.modelName);
+        memory->WriteText("DeviceVendorName", id.vendorName);
+        memory->WriteText("DeviceID", id.deviceID);
+    }
+    m_device.WriteInt("SensorWidth", static_cast<int64_t>(id.sensorWidth));
+    m_device.WriteInt("SensorHeight", static_cast<int64_t>(id.sensorHeight));
+    m_device.WriteInt("WidthMax", static_cast<int64_t>(id.sensorWidth));
+    m_device.WriteInt("HeightMax", static_cast<int64_t>(id.sensorHeight));
+    m_device.WriteInt("Width", static_cast<int64_t>(id.sensorWidth));
+    m_device.WriteInt("Height", static_cast<int64_t>(id.sensorHeight));
+    m_tlStream.WriteText("StreamID", "Stream0");
+
+    m_device.Space().SetWriteHook([this](int64_t address, int64_t length) { OnDeviceWrite(address, length); });
+    m_tlStream.Space().SetReadHook([this](int64_t, int64_t) { RefreshStreamCounters(); });
+    StreamObservers observers;
+    observers.onFrame = [this](const FrameHandle& frame) { OnFrame(frame); };
+    observers.onDropped = [this](const DroppedFrame& drop) { OnDropped(drop); };
+    m_engine.SetObservers(std::move(observers));
+}
+
+namespace {
+// Event identifiers the virtual camera reports (device-specific range).
+constexpr uint64_t kEventExposureEnd = 0x9001;
+constexpr uint64_t kEventError = 0x9002;
+constexpr uint64_t kEventTest = 0x4FFF;
+}  // namespace
+
+void CameraDevice::RaiseDeviceEvent(const char* name, uint64_t eventId, uint64_t frameId, int64_t errorCode) {
+    const std::string feature = std::string("Event") + name;
+    const uint64_t timestamp = m_clock->NowNs();
+    m_device.WriteInt(feature, static_cast<int64_t>(eventId));
+    m_device.WriteInt(feature + "Timestamp", static_cast<int64_t>(timestamp));
+    if (feature != "EventTest") m_device.WriteInt(feature + "FrameID", static_cast<int64_t>(frameId));
+    if (feature == "EventError") m_device.WriteInt("EventErrorCode", errorCode);
+    // The payload as a device sends it: event id, timestamp, frame id (little-endian).
+    uint8_t payload[24];
+    const uint64_t fields[3] = {eventId, timestamp, frameId};
+    std::memcpy(payload, fields, sizeof payload);
+    m_events.DeliverDeviceEvent(feature, eventId, payload, sizeof payload);
+}
+
+void CameraDevice::OnFrame(const FrameHandle& frame) {
+    bool exposureEnd = false;
+    {
+        std::lock_guard lock(m_notificationMutex);
+        exposureEnd = m_notifications.count(EventSelector_ExposureEnd) > 0;
+    }
+    if (exposureEnd) RaiseDeviceEvent("ExposureEnd", kEventExposureEnd, frame.info.frameId, 0);
+    if (m_events.WantsImages()) m_events.DeliverImage(frame);
+}
+
+void CameraDevice::OnDropped(const DroppedFrame& drop) {
+    bool error = false;
+    {
+        std::lock_guard lock(m_notificationMutex);
+        error = m_notifications.count(EventSelector_Error) > 0;
+    }
+    if (error) RaiseDeviceEvent("Error", kEventError, drop.frameId, static_cast<int64_t>(drop.reason) + 1);
+}
+
+CameraDevice::~CameraDevice() {
+    try {
+        m_engine.Abort();
+    } catch (...) {
+    }
+}
 
 void CameraDevice::RequireValid(const char* operation) const {
     if (!m_valid)
@@ -14,10 +132,23 @@ void CameraDevice::RequireValid(const char* operation) const {
                                 << " is no longer available (removed, or its system was released)");
 }
 
+void CameraDevice::RequireInitialized(const char* operation) const {
+    RequireValid(operation);
+    if (!m_initialized)
+        CORVANE_THROW(CORVANE_ERR_NOT_INITIALIZED,
+                      "Camera " << m_identity.serialNumber << " is not initialized; call Init() first");
+}
+
 void CameraDevice::Init() {
     std::lock_guard lock(m_mutex);
     RequireValid("Init");
+    if (m_initialized) return;
+    const bool firstTime = !m_device.HasMap();
+    GenApi::INodeMap& map = m_device.Map();
+    m_features->Bind(&map);
+    if (firstTime && m_identity.color) m_features->PixelFormat.SetValue(PixelFormat_BayerRG8);
     m_initialized = true;
+    UpdateDerivedFeatures();
     CORVANE_LOG(LOG_LEVEL_INFO, "Camera", "Camera " << m_identity.serialNumber << " initialized");
 }
 
@@ -26,6 +157,8 @@ void CameraDevice::DeInit() {
     if (m_streaming)
         CORVANE_THROW(CORVANE_ERR_BUSY, "DeInit failed: camera " << m_identity.serialNumber
                                                                  << " is streaming; call EndAcquisition() first");
+    if (!m_initialized) return;
+    m_features->Bind(nullptr);
     m_initialized = false;
     CORVANE_LOG(LOG_LEVEL_INFO, "Camera", "Camera " << m_identity.serialNumber << " de-initialized");
 }
@@ -35,16 +168,121 @@ bool CameraDevice::IsInitialized() const {
     return m_initialized;
 }
 
+AcquisitionSettings CameraDevice::ReadSettings() {
+    AcquisitionSettings s;
+    CameraNodes& f = *m_features;
+    s.sensorWidth = m_identity.sensorWidth;
+    s.sensorHeight = m_identity.sensorHeight;
+    s.width = static_cast<size_t>(m_device.ReadInt("Width"));
+    s.height = static_cast<size_t>(m_device.ReadInt("Height"));
+    s.offsetX = static_cast<size_t>(m_device.ReadInt("OffsetX"));
+    s.offsetY = static_cast<size_t>(m_device.ReadInt("OffsetY"));
+    s.binningHorizontal = static_cast<unsigned>(m_device.ReadInt("BinningHorizontal"));
+    s.binningVertical = static_cast<unsigned>(m_device.ReadInt("BinningVertical"));
+    s.decimationHorizontal = static_cast<unsigned>(m_device.ReadInt("DecimationHorizontal"));
+    s.decimationVertical = static_cast<unsigned>(m_device.ReadInt("DecimationVertical"));
+    s.reverseX = m_device.ReadInt("ReverseX") != 0;
+    s.reverseY = m_device.ReadInt("ReverseY") != 0;
+    s.pixelFormat = f.PixelFormat.GetValue();
+    s.exposureTimeUs = m_device.ReadFloat("ExposureTime");
+    s.gainDb = m_device.ReadFloat("Gain");
+    s.blackLevelPercent = m_device.ReadFloat("BlackLevel");
+    s.testPattern = f.TestPattern.GetValue();
+    s.acquisitionFrameRate = m_device.ReadFloat("AcquisitionFrameRate");
+    s.acquisitionFrameRateEnable = m_device.ReadInt("AcquisitionFrameRateEnable") != 0;
+    s.acquisitionMode = f.AcquisitionMode.GetValue();
+    s.acquisitionFrameCount = static_cast<uint64_t>(m_device.ReadInt("AcquisitionFrameCount"));
+    s.triggerMode = f.TriggerMode.GetValue();
+    s.triggerSource = f.TriggerSource.GetValue();
+    s.playbackFolder = m_identity.playbackFolder;
+
+    GenApi::INodeMap& stream = m_tlStream.Map();
+    s.bufferCount = static_cast<size_t>(m_tlStream.ReadInt("StreamBufferCountManual"));
+    if (auto* mode = dynamic_cast<GenApi::IEnumeration*>(stream.GetNode("StreamBufferHandlingMode")))
+        if (GenApi::IEnumEntry* entry = mode->GetCurrentEntry()) s.bufferHandlingMode = HandlingModeFrom(entry->GetSymbolic().c_str());
+    return s;
+}
+
+void CameraDevice::UpdateDerivedFeatures() {
+    AcquisitionSettings s = ReadSettings();
+    size_t payload = 0;
+    try {
+        payload = PayloadSize(s);
+    } catch (const Exception&) {
+        return;  // an inconsistent region while the user is still changing it
+    }
+    m_device.WriteInt("PayloadSize", static_cast<int64_t>(payload));
+    m_device.WriteInt("WidthMax", static_cast<int64_t>(MaxWidth(s)));
+    m_device.WriteInt("HeightMax", static_cast<int64_t>(MaxHeight(s)));
+    m_device.WriteFloat("AcquisitionResultingFrameRate", ResultingFrameRate(s));
+}
+
+void CameraDevice::OnDeviceWrite(int64_t address, int64_t length) {
+    const Virtual::RegisterSlot* slot = m_device.SlotAt(address);
+    if (!slot) return;
+    const std::string feature = slot->feature;
+    std::lock_guard lock(m_mutex);
+    try {
+        if (feature == "TriggerSoftware") {
+            if (m_streaming) m_engine.ExecuteSoftwareTrigger();
+        } else if (feature == "TimestampReset") {
+            m_clock->Reset();
+        } else if (feature == "EventNotification" && m_initialized) {
+            const int selector = m_features->EventSelector.GetValue();
+            const bool on = m_features->EventNotification.GetValue() == EventNotification_On;
+            std::lock_guard events(m_notificationMutex);
+            if (on)
+                m_notifications.insert(selector);
+            else
+                m_notifications.erase(selector);
+        } else if (feature == "TestEventGenerate") {
+            RaiseDeviceEvent("Test", kEventTest, 0, 0);
+        } else if (feature == "TimestampLatch") {
+            m_device.WriteInt("TimestampLatchValue", static_cast<int64_t>(m_clock->Latch()));
+        } else if (m_initialized && AffectsGeometry(feature)) {
+            UpdateDerivedFeatures();
+        } else if (m_initialized && IsLiveSetting(feature)) {
+            UpdateDerivedFeatures();
+            if (m_streaming) m_engine.UpdateSettings(ReadSettings());
+        }
+    } catch (const Exception& e) {
+        CORVANE_LOG(LOG_LEVEL_WARN, "Camera", "Camera " << m_identity.serialNumber << ": " << feature << ": "
+                                                        << e.GetErrorMessage());
+    }
+    // Commands are done once the device has acted on them.
+    if (slot->kind == Virtual::SlotKind::Int && slot->length == 4 &&
+        (feature == "TriggerSoftware" || feature == "TimestampReset" || feature == "TestEventGenerate" || feature == "TimestampLatch" ||
+         feature == "AcquisitionStart" || feature == "AcquisitionStop" || feature == "AcquisitionAbort"))
+        m_device.WriteInt(feature, 0);
+}
+
+void CameraDevice::RefreshStreamCounters() {
+    const StreamStatistics stats = m_engine.Statistics();
+    m_tlStream.WriteInt("StreamStartedFrameCount", static_cast<int64_t>(stats.started));
+    m_tlStream.WriteInt("StreamDeliveredFrameCount", static_cast<int64_t>(stats.delivered));
+    m_tlStream.WriteInt("StreamReceivedFrameCount", static_cast<int64_t>(stats.received));
+    m_tlStream.WriteInt("StreamLostFrameCount", static_cast<int64_t>(stats.lost));
+    m_tlStream.WriteInt("StreamDroppedFrameCount", static_cast<int64_t>(stats.dropped));
+    m_tlStream.WriteInt("StreamIncompleteFrameCount", static_cast<int64_t>(stats.incomplete));
+    m_tlStream.WriteInt("StreamAnnouncedBufferCount", static_cast<int64_t>(stats.announcedBuffers));
+    m_tlStream.WriteInt("StreamInputBufferCount", static_cast<int64_t>(stats.inputBuffers));
+    m_tlStream.WriteInt("StreamOutputBufferCount", static_cast<int64_t>(stats.outputBuffers));
+    m_tlStream.WriteInt("StreamIsGrabbing", m_engine.IsStreaming() ? 1 : 0);
+}
+
 void CameraDevice::BeginAcquisition() {
     std::lock_guard lock(m_mutex);
-    RequireValid("BeginAcquisition");
-    if (!m_initialized)
-        CORVANE_THROW(CORVANE_ERR_NOT_INITIALIZED,
-                      "Camera " << m_identity.serialNumber << " is not initialized; call Init() first");
+    RequireInitialized("BeginAcquisition");
     if (m_streaming)
         CORVANE_THROW(CORVANE_ERR_BUSY, "Camera " << m_identity.serialNumber << " is already streaming");
+    const AcquisitionSettings settings = ReadSettings();
+    if (!m_userBuffers.empty())
+        m_engine.SetUserBuffers(m_userBuffers);
+    else
+        m_engine.ClearUserBuffers();
+    m_engine.Start(settings);
     m_streaming = true;
-    CORVANE_LOG(LOG_LEVEL_INFO, "Acquisition", "Acquisition started on camera " << m_identity.serialNumber);
+    m_tlStream.WriteInt("StreamBufferCountResult", static_cast<int64_t>(settings.bufferCount));
 }
 
 void CameraDevice::EndAcquisition() {
@@ -52,8 +290,8 @@ void CameraDevice::EndAcquisition() {
     if (!m_streaming)
         CORVANE_THROW(CORVANE_ERR_NOT_AVAILABLE,
                       "Camera " << m_identity.serialNumber << " is not streaming; call BeginAcquisition() first");
+    m_engine.Stop();  // refuses while images are held
     m_streaming = false;
-    CORVANE_LOG(LOG_LEVEL_INFO, "Acquisition", "Acquisition stopped on camera " << m_identity.serialNumber);
 }
 
 bool CameraDevice::IsStreaming() const {
@@ -68,9 +306,154 @@ bool CameraDevice::IsValid() const {
 
 void CameraDevice::Invalidate() {
     std::lock_guard lock(m_mutex);
+    if (m_streaming) {
+        m_engine.Abort();
+        m_streaming = false;
+    }
+    if (m_initialized) {
+        m_features->Bind(nullptr);
+        m_initialized = false;
+    }
     m_valid = false;
-    m_streaming = false;
-    m_initialized = false;
+}
+
+void CameraDevice::Revalidate() {
+    std::lock_guard lock(m_mutex);
+    m_valid = true;
+}
+
+GenApi::INodeMap& CameraDevice::NodeMap() {
+    std::lock_guard lock(m_mutex);
+    RequireInitialized("GetNodeMap");
+    return m_device.Map();
+}
+
+GenApi::INodeMap& CameraDevice::TLDeviceNodeMap() {
+    std::lock_guard lock(m_mutex);
+    RequireValid("GetTLDeviceNodeMap");
+    return m_tlDevice.Map();
+}
+
+GenApi::INodeMap& CameraDevice::TLStreamNodeMap(uint64_t streamIndex) {
+    std::lock_guard lock(m_mutex);
+    RequireValid("GetTLStreamNodeMap");
+    if (streamIndex >= NumDataStreams())
+        CORVANE_THROW(CORVANE_ERR_INVALID_INDEX, "Camera " << m_identity.serialNumber << " has " << NumDataStreams()
+                                                           << " data stream(s); there is no stream " << streamIndex);
+    return m_tlStream.Map();
+}
+
+ImagePtr CameraDevice::GetNextImage(uint64_t timeoutMs, uint64_t streamIndex) {
+    {
+        std::lock_guard lock(m_mutex);
+        RequireValid("GetNextImage");
+        if (streamIndex >= NumDataStreams())
+            CORVANE_THROW(CORVANE_ERR_INVALID_INDEX, "Camera " << m_identity.serialNumber << " has no stream "
+                                                               << streamIndex);
+    }
+    // Waits without the device lock, so other threads may stop or trigger meanwhile.
+    FrameHandle frame = m_engine.GetNext(timeoutMs);
+    ImageGeometry geometry;
+    geometry.width = frame.info.width;
+    geometry.height = frame.info.height;
+    geometry.offsetX = frame.info.offsetX;
+    geometry.offsetY = frame.info.offsetY;
+    geometry.pixelFormat = frame.info.pixelFormat;
+    ImageMetadata metadata;
+    metadata.frameID = frame.info.frameId;
+    metadata.id = frame.info.frameId;
+    metadata.streamIndex = frame.info.streamIndex;
+    metadata.timeStamp = frame.info.timestampNs;
+    metadata.status = frame.info.status;
+    PixelStorage pixels;
+    pixels.data = frame.data;
+    pixels.size = frame.bufferSize;
+    pixels.owner = shared_from_this();  // the buffers live in this device's engine
+    std::weak_ptr<CameraDevice> device = weak_from_this();
+    auto release = [device, frame] {
+        if (auto self = device.lock()) {
+            try {
+                self->m_engine.Release(frame);
+            } catch (const Exception&) {
+                // Already given back (the acquisition was aborted): nothing to do.
+            }
+        }
+    };
+    try {
+        return MakeFrameImage(geometry, metadata, std::move(pixels), release);
+    } catch (...) {
+        release();
+        throw;
+    }
+}
+
+unsigned int CameraDevice::NumImagesInUse() const { return static_cast<unsigned int>(m_engine.NumBuffersInUse()); }
+
+void CameraDevice::SetUserBuffers(void* memory, uint64_t totalSize) {
+    std::lock_guard lock(m_mutex);
+    if (m_streaming) CORVANE_THROW(CORVANE_ERR_BUSY, "User buffers cannot change while the camera is streaming");
+    m_userBuffers.clear();
+    if (!memory || totalSize == 0) return;  // back to buffers the SDK allocates
+    const size_t payload = static_cast<size_t>(m_device.ReadInt("PayloadSize"));
+    if (payload == 0 || totalSize < payload)
+        CORVANE_THROW(CORVANE_ERR_BUFFER_TOO_SMALL,
+                      "User memory of " << totalSize << " bytes holds no frame of " << payload << " bytes");
+    const size_t count = static_cast<size_t>(totalSize / payload);
+    for (size_t i = 0; i < count; ++i) m_userBuffers.push_back({static_cast<uint8_t*>(memory) + i * payload, payload});
+}
+
+void CameraDevice::SetUserBuffers(void** buffers, uint64_t bufferCount, uint64_t bufferSize) {
+    std::lock_guard lock(m_mutex);
+    if (m_streaming) CORVANE_THROW(CORVANE_ERR_BUSY, "User buffers cannot change while the camera is streaming");
+    if (!buffers && bufferCount > 0) CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, "No buffer list given");
+    std::vector<UserBuffer> list;
+    for (uint64_t i = 0; i < bufferCount; ++i) {
+        if (!buffers[i]) CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, "User buffer " << i << " is null");
+        list.push_back({buffers[i], static_cast<size_t>(bufferSize)});
+    }
+    m_userBuffers = std::move(list);
+}
+
+uint64_t CameraDevice::UserBufferCount() const {
+    std::lock_guard lock(m_mutex);
+    return m_userBuffers.size();
+}
+
+uint64_t CameraDevice::UserBufferSize() const {
+    std::lock_guard lock(m_mutex);
+    return m_userBuffers.empty() ? 0 : m_userBuffers.front().size;
+}
+
+uint64_t CameraDevice::UserBufferTotalSize() const {
+    std::lock_guard lock(m_mutex);
+    uint64_t total = 0;
+    for (const auto& buffer : m_userBuffers) total += buffer.size;
+    return total;
+}
+
+void CameraDevice::ReadPort(uint64_t address, void* buffer, size_t length) {
+    RequireValid("ReadPort");
+    m_device.Space().Read(buffer, static_cast<int64_t>(address), static_cast<int64_t>(length));
+}
+
+void CameraDevice::WritePort(uint64_t address, const void* buffer, size_t length) {
+    RequireValid("WritePort");
+    m_device.Space().Write(buffer, static_cast<int64_t>(address), static_cast<int64_t>(length));
+}
+
+bool CameraDevice::OnActionCommand(uint32_t deviceKey, uint32_t groupKey, uint32_t groupMask) {
+    std::lock_guard lock(m_mutex);
+    const CameraIdentity& id = m_identity;
+    if (!m_valid || deviceKey != id.deviceKey || groupKey != id.groupKey || (groupMask & id.groupMask) == 0)
+        return false;
+    if (m_streaming) {
+        try {
+            m_engine.ExecuteSoftwareTrigger();
+        } catch (const Exception&) {
+            // Not in trigger mode: the command is acknowledged but starts nothing.
+        }
+    }
+    return true;
 }
 
 }  // namespace Corvane::detail

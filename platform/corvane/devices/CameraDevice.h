@@ -1,21 +1,42 @@
-// The device behind a camera object: identity, connection state and acquisition state.
+// A virtual camera: its identity, its register spaces and node maps (device, transport-layer
+// device, stream), its acquisition engine, and the SDK rules for using them in order.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 
+#include "Corvane/GenApi/INodeMap.h"
+#include "Corvane/ImagePtr.h"
+#include "acquisition/DeviceClock.h"
+#include "acquisition/StreamEngine.h"
+#include "devices/CameraEvents.h"
+#include "devices/DeviceMemory.h"
+
 namespace Corvane::detail {
+
+struct CameraNodes;
 
 struct CameraIdentity {
     std::string serialNumber;
     std::string modelName;
-    std::string vendorName;
+    std::string vendorName = "Tervolo";
     std::string deviceID;
+    std::string interfaceID;
+    size_t sensorWidth = 1440;
+    size_t sensorHeight = 1080;
+    bool color = false;             // a Bayer sensor (RG order)
+    std::string playbackFolder;     // frames from image files instead of the synthetic scene
+    uint32_t ipAddress = 0;         // GigE devices; 0 for USB
+    uint32_t deviceKey = 0, groupKey = 0, groupMask = 0;  // action commands
 };
 
-class CameraDevice {
+class CameraDevice : public std::enable_shared_from_this<CameraDevice> {
 public:
     explicit CameraDevice(CameraIdentity identity);
+    ~CameraDevice();
 
     const CameraIdentity& Identity() const { return m_identity; }
 
@@ -25,18 +46,67 @@ public:
     void BeginAcquisition();
     void EndAcquisition();
     bool IsStreaming() const;
-    // False once the device has been unplugged or its system released.
+    // False while unplugged or after its system was released.
     bool IsValid() const;
     void Invalidate();
+    void Revalidate();
+
+    // The device's own node map; needs Init.
+    GenApi::INodeMap& NodeMap();
+    GenApi::INodeMap& TLDeviceNodeMap();
+    GenApi::INodeMap& TLStreamNodeMap(uint64_t streamIndex);
+    uint64_t NumDataStreams() const { return 1; }
+    // The typed feature nodes that Camera's members refer to; bound from Init to DeInit.
+    const std::shared_ptr<CameraNodes>& Features() const { return m_features; }
+
+    ImagePtr GetNextImage(uint64_t timeoutMs, uint64_t streamIndex);
+    unsigned int NumImagesInUse() const;
+    void SetUserBuffers(void* memory, uint64_t totalSize);
+    void SetUserBuffers(void** buffers, uint64_t bufferCount, uint64_t bufferSize);
+    uint64_t UserBufferCount() const;
+    uint64_t UserBufferSize() const;
+    uint64_t UserBufferTotalSize() const;
+
+    // Raw register access of the device's port.
+    void ReadPort(uint64_t address, void* buffer, size_t length);
+    void WritePort(uint64_t address, const void* buffer, size_t length);
+
+    // An action command whose keys match triggers one frame; returns whether it matched.
+    bool OnActionCommand(uint32_t deviceKey, uint32_t groupKey, uint32_t groupMask);
+
+    StreamEngine& Engine() { return m_engine; }
+    CameraEvents& Events() { return m_events; }
 
 private:
     void RequireValid(const char* operation) const;
+    void RequireInitialized(const char* operation) const;
+    AcquisitionSettings ReadSettings();
+    void OnDeviceWrite(int64_t address, int64_t length);
+    void OnStreamWrite(int64_t address, int64_t length);
+    void RefreshStreamCounters();
+    void UpdateDerivedFeatures();
+    void OnFrame(const FrameHandle& frame);
+    void OnDropped(const DroppedFrame& drop);
+    // Writes the event's feature registers, then delivers it (only when notification is on,
+    // except for test events, which are asked for explicitly).
+    void RaiseDeviceEvent(const char* name, uint64_t eventId, uint64_t frameId, int64_t errorCode);
 
     const CameraIdentity m_identity;
-    mutable std::mutex m_mutex;
+    mutable std::recursive_mutex m_mutex;
     bool m_valid = true;
     bool m_initialized = false;
     bool m_streaming = false;
+
+    std::shared_ptr<DeviceClock> m_clock;
+    DeviceMemory m_device;
+    DeviceMemory m_tlDevice;
+    DeviceMemory m_tlStream;
+    std::shared_ptr<CameraNodes> m_features;
+    std::vector<UserBuffer> m_userBuffers;
+    std::mutex m_notificationMutex;
+    std::set<int> m_notifications;  // EventSelectorEnums with notification on
+    CameraEvents m_events;
+    StreamEngine m_engine;
 };
 
 }  // namespace Corvane::detail

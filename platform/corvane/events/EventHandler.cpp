@@ -1,4 +1,5 @@
 #include "Corvane/EventHandler.h"
+#include "Corvane/ImageEventHandler.h"
 
 #include <algorithm>
 #include <cstring>
@@ -67,5 +68,14 @@ void DeviceEventHandler::SetDeviceEvent(uint64_t eventId, const GenICam::gcstrin
     m_eventId = eventId;
     m_eventName = eventName;
 }
+
+}  // namespace Corvane
+
+namespace Corvane {
+
+ImageEventHandler::ImageEventHandler() { SetEventType(CORVANE_EVENT_NEW_BUFFER); }
+ImageEventHandler::~ImageEventHandler() = default;
+ImageListEventHandler::ImageListEventHandler() { SetEventType(CORVANE_EVENT_NEW_BUFFER_LIST); }
+ImageListEventHandler::~ImageListEventHandler() = default;
 
 }  // namespace Corvane

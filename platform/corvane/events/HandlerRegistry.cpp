@@ -70,6 +70,11 @@ bool HandlerRegistryBase::Empty() const {
     return m_entries.empty();
 }
 
+bool HandlerRegistryBase::Contains(const EventHandler& handler) const {
+    std::lock_guard lock(m_mutex);
+    return std::any_of(m_entries.begin(), m_entries.end(), [&](const auto& e) { return e->handler == &handler; });
+}
+
 size_t HandlerRegistryBase::Size() const {
     std::lock_guard lock(m_mutex);
     return m_entries.size();

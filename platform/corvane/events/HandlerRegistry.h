@@ -29,6 +29,7 @@ public:
     void Forget(EventHandler& handler) noexcept;
     void Clear() noexcept;
     bool Empty() const;
+    bool Contains(const EventHandler& handler) const;
     size_t Size() const;
 
 protected:

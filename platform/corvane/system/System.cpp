@@ -1,9 +1,10 @@
 #include "Corvane/SystemPtr.h"
 
 #include "Corvane/CorvaneVersion.h"
+#include "CorvanePlatform/VirtualDeviceRegisters.h"
 #include "core/Throw.h"
+#include "devices/DeviceRegistry.h"
 #include "logging/Logger.h"
-#include "devices/CameraDevice.h"
 #include "system/SystemState.h"
 
 namespace Corvane {
@@ -12,18 +13,53 @@ namespace {
 // The one live system of the process; programs hold further shares through SystemPtr.
 std::mutex g_instanceMutex;
 std::shared_ptr<System> g_instance;
+
+template <size_t N>
+constexpr size_t CountOf(const Virtual::RegisterSlot (&)[N]) {
+    return N;
+}
+
+uint64_t SerialAsNumber(const std::string& serial) {
+    uint64_t value = 0;
+    for (char c : serial)
+        if (c >= '0' && c <= '9') value = value * 10 + static_cast<uint64_t>(c - '0');
+    return value;
+}
 }  // namespace
 
 namespace detail {
 
-SystemState::SystemState() {
-    // Until configurable virtual cameras exist: one monochrome and one colour camera.
-    const CameraIdentity defaults[] = {
-        {"21000001", "Virtual Mono Camera", "Tervolo", "VMC-21000001"},
-        {"21000002", "Virtual Color Camera", "Tervolo", "VCC-21000002"},
+SystemState::SystemState()
+    : tlSystem("TLSystem", Virtual::kTLSystemRegisters, CountOf(Virtual::kTLSystemRegisters),
+               Virtual::kTLSystemRegisterSpaceSize, "TLSystem") {
+    tlSystem.WriteText("TLVendorName", "Tervolo");
+    tlSystem.WriteText("TLModelName", "Virtual transport layer");
+    tlSystem.WriteText("TLID", "TERVOLO-VIRTUAL-TL");
+    tlSystem.WriteText("TLVersion", "2.7.0.128");
+    auto& registry = DeviceRegistry::Instance();
+    for (const auto& camera : registry.PluggedCameras()) {
+        camera->Device().Revalidate();
+        lastSeen.insert(camera->Device().Identity().serialNumber);
+    }
+    m_listener = registry.AddListener(
+        [this](const CameraIdentity& identity, bool plugged) { OnPlugged(identity.serialNumber, plugged); });
+}
+
+SystemState::~SystemState() { DeviceRegistry::Instance().RemoveListener(m_listener); }
+
+void SystemState::OnPlugged(const std::string& serial, bool plugged) {
+    if (m_released) return;
+    const uint64_t number = SerialAsNumber(serial);
+    auto onError = [](const char* what) { CORVANE_LOG(LOG_LEVEL_ERROR, "Events", "An arrival/removal handler failed: " << what); };
+    auto deliver = [&](EventHandler& handler) {
+        if (plugged) {
+            if (auto* h = dynamic_cast<IDeviceArrivalEventHandler*>(&handler)) h->OnDeviceArrival(number);
+        } else if (auto* h = dynamic_cast<IDeviceRemovalEventHandler*>(&handler)) {
+            h->OnDeviceRemoval(number);
+        }
     };
-    for (const auto& identity : defaults)
-        m_cameras.push_back(std::make_shared<Camera>(std::make_shared<CameraDevice>(identity)));
+    systemHandlers.ForEach(deliver, onError);
+    interfaceHandlers.ForEach(deliver, onError);
 }
 
 void SystemState::RequireLive(const char* operation) const {
@@ -34,15 +70,16 @@ void SystemState::RequireLive(const char* operation) const {
 
 size_t SystemState::CamerasHeldOutside() const {
     size_t held = 0;
-    for (const auto& camera : m_cameras)
-        if (camera.use_count() > 1) ++held;
+    // The registry keeps one share of every camera; any other share is the program's.
+    for (const auto& camera : DeviceRegistry::Instance().AllCameras())
+        if (camera.use_count() > 2) ++held;
     return held;
 }
 
 }  // namespace detail
 
 System::System() : m_state(std::make_unique<detail::SystemState>()) {
-    CORVANE_LOG(LOG_LEVEL_INFO, "System", "System created with " << m_state->Cameras().size() << " camera(s)");
+    CORVANE_LOG(LOG_LEVEL_INFO, "System", "System created");
 }
 System::~System() = default;
 
@@ -64,8 +101,7 @@ void System::ReleaseInstance() {
         CORVANE_THROW(CORVANE_ERR_RESOURCE_IN_USE,
                       "Cannot release the system: " << held
                           << " camera(s) are still held; clear every CameraList and drop every CameraPtr first");
-    for (auto& camera : m_state->Cameras()) static_cast<CameraBase&>(*camera).Device().Invalidate();
-    m_state->Cameras().clear();
+    for (const auto& camera : detail::DeviceRegistry::Instance().AllCameras()) camera->Device().Invalidate();
     m_state->MarkReleased();
     CORVANE_LOG(LOG_LEVEL_INFO, "System", "System released");
     detail::Logger::Instance().Flush();
@@ -78,15 +114,22 @@ void System::ReleaseInstance() {
 CameraList System::GetCameras(bool updateInterfaces, bool updateCameras) {
     std::lock_guard lock(m_state->mutex);
     m_state->RequireLive("GetCameras");
+    if (updateCameras) UpdateCameras(updateInterfaces);
     CameraList list;
-    for (const auto& camera : m_state->Cameras()) list.Add(CameraPtr(camera));
+    for (const auto& camera : detail::DeviceRegistry::Instance().PluggedCameras())
+        if (m_state->lastSeen.count(camera->Device().Identity().serialNumber)) list.Add(CameraPtr(camera));
     return list;
 }
 
 bool System::UpdateCameras(bool updateInterfaces) {
     std::lock_guard lock(m_state->mutex);
     m_state->RequireLive("UpdateCameras");
-    return false;
+    std::set<std::string> seen;
+    for (const auto& camera : detail::DeviceRegistry::Instance().PluggedCameras())
+        seen.insert(camera->Device().Identity().serialNumber);
+    const bool changed = seen != m_state->lastSeen;
+    m_state->lastSeen = std::move(seen);
+    return changed;
 }
 
 void System::RegisterEventHandler(EventHandler& handler) {
@@ -154,6 +197,11 @@ LibraryVersion System::GetLibraryVersion() {
     version.type = ORBEX_CORVANE_VERSION_TYPE;
     version.build = ORBEX_CORVANE_VERSION_BUILD;
     return version;
+}
+
+GenApi::INodeMap& System::GetTLNodeMap() const {
+    m_state->RequireLive("GetTLNodeMap");
+    return m_state->tlSystem.Map();
 }
 
 }  // namespace Corvane

@@ -1,13 +1,15 @@
-// What the system owns: its cameras, its logging threshold and whether it was released.
+// What the system owns: its handler registrations, its transport-layer node map, and whether
+// it was released. The cameras themselves belong to the process (DeviceRegistry).
 #pragma once
 
 #include <memory>
 #include <mutex>
-#include <vector>
+#include <set>
+#include <string>
 
-#include "Corvane/CameraBase.h"
 #include "Corvane/CorvaneDefs.h"
 #include "Corvane/EventHandler.h"
+#include "devices/DeviceMemory.h"
 #include "events/HandlerRegistry.h"
 
 namespace Corvane::detail {
@@ -15,13 +17,13 @@ namespace Corvane::detail {
 class SystemState {
 public:
     SystemState();
+    ~SystemState();
 
     // Throws once the system has been released: its handle is no longer valid.
     void RequireLive(const char* operation) const;
     bool Released() const { return m_released; }
     void MarkReleased() { m_released = true; }
 
-    std::vector<std::shared_ptr<ICameraBase>>& Cameras() { return m_cameras; }
     // Cameras still shared with a program (through CameraPtr or a CameraList).
     size_t CamerasHeldOutside() const;
 
@@ -29,11 +31,17 @@ public:
     // the device arrival/removal handlers it registers on every interface.
     HandlerRegistry<EventHandler> systemHandlers{"system events"};
     HandlerRegistry<EventHandler> interfaceHandlers{"interface events"};
+    DeviceMemory tlSystem;
+
+    // Serial numbers seen by the last enumeration, to tell whether the list changed.
+    std::set<std::string> lastSeen;
     std::recursive_mutex mutex;
 
 private:
+    void OnPlugged(const std::string& serial, bool plugged);
+
     bool m_released = false;
-    std::vector<std::shared_ptr<ICameraBase>> m_cameras;
+    int m_listener = 0;
 };
 
 }  // namespace Corvane::detail

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "Corvane/BasePtr.h"
-#include "Corvane/CameraBase.h"
+#include "Corvane/Camera.h"
 
 namespace Corvane {
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Corvane/BasePtr.h"
+#include "Corvane/Camera.h"
 #include "Corvane/CameraBase.h"
 #include "Corvane/CameraList.h"
 #include "Corvane/CameraPtr.h"
@@ -13,4 +14,5 @@
 #include "Corvane/LibraryVersion.h"
 #include "Corvane/LoggingEventHandler.h"
 #include "Corvane/System.h"
+#include "Corvane/TransportLayer.h"
 #include "Corvane/SystemPtr.h"

@@ -7,6 +7,7 @@
 #include "Corvane/CameraList.h"
 #include "Corvane/CorvaneDefs.h"
 #include "Corvane/EventHandler.h"
+#include "Corvane/GenApi/INodeMap.h"
 #include "Corvane/LibraryVersion.h"
 #include "Corvane/LoggingEventHandler.h"
 
@@ -33,6 +34,7 @@ public:
     virtual CorvaneLogLevel GetLoggingEventPriorityLevel() = 0;
     virtual bool IsInUse() = 0;
     virtual LibraryVersion GetLibraryVersion() = 0;
+    virtual GenApi::INodeMap& GetTLNodeMap() const = 0;
 
 protected:
     ISystem() {}
@@ -59,6 +61,7 @@ public:
     CorvaneLogLevel GetLoggingEventPriorityLevel() override;
     bool IsInUse() override;
     LibraryVersion GetLibraryVersion() override;
+    GenApi::INodeMap& GetTLNodeMap() const override;
 
 #ifndef SWIG
     System();

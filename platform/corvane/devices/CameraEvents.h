@@ -1,0 +1,42 @@
+// The event handlers registered on one camera and how its events reach them: every new
+// frame to the image handlers of its stream, and the device's own events (exposure end,
+// errors, test events) to device event handlers registered for all events or by name.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "Corvane/EventHandler.h"
+#include "Corvane/ImageEventHandler.h"
+#include "acquisition/FrameHandle.h"
+#include "events/HandlerRegistry.h"
+
+namespace Corvane::detail {
+
+class CameraEvents {
+public:
+    explicit CameraEvents(std::string serial);
+
+    void Register(EventHandler& handler);
+    void Register(DeviceEventHandler& handler, const std::string& eventName);
+    void Register(ImageEventHandler& handler, uint64_t streamIndex);
+    void Unregister(EventHandler& handler);
+
+    bool WantsImages() const { return !m_image.Empty(); }
+    // A copy of the frame, as an image the handlers may keep.
+    void DeliverImage(const FrameHandle& frame);
+    void DeliverDeviceEvent(const std::string& name, uint64_t eventId, const void* payload, size_t payloadSize);
+
+private:
+    HandlerRegistry<DeviceEventHandler>& Named(const std::string& name);
+
+    const std::string m_serial;
+    HandlerRegistry<ImageEventHandler> m_image{"image events"};
+    HandlerRegistry<DeviceEventHandler> m_allDeviceEvents{"device events"};
+    std::mutex m_mutex;  // guards m_named
+    std::map<std::string, std::unique_ptr<HandlerRegistry<DeviceEventHandler>>> m_named;
+};
+
+}  // namespace Corvane::detail

@@ -1,0 +1,84 @@
+#include "devices/DeviceMemory.h"
+
+#include "CorvanePlatform/VirtualDeviceRegisters.h"
+#include "core/Throw.h"
+#include "devices/DeviceDescriptions.h"
+#include "genapi/NodeMapFactory.h"
+
+namespace Corvane::detail {
+
+using Virtual::RegisterSlot;
+using Virtual::SlotKind;
+
+DeviceMemory::DeviceMemory(const char* description, const RegisterSlot* slots, size_t slotCount, size_t spaceSize,
+                           std::string deviceName)
+    : m_description(description),
+      m_deviceName(std::move(deviceName)),
+      m_space(std::make_shared<GenApi::impl::RegisterSpace>(spaceSize, Virtual::kRegisterBase)) {
+    for (size_t i = 0; i < slotCount; ++i) {
+        const RegisterSlot& slot = slots[i];
+        m_slots.emplace(slot.feature, &slot);
+        m_byAddress.emplace(static_cast<int64_t>(slot.address), &slot);
+        switch (slot.kind) {
+            case SlotKind::Int:
+                m_space->WriteUInt(slot.address, slot.length, static_cast<uint64_t>(slot.initialInt));
+                break;
+            case SlotKind::Float:
+                m_space->WriteFloat(slot.address, slot.length, slot.initialFloat);
+                break;
+            case SlotKind::String:
+                m_space->WriteString(slot.address, slot.length, slot.initialText ? slot.initialText : "");
+                break;
+            case SlotKind::Bytes:
+                break;
+        }
+    }
+}
+
+GenApi::impl::NodeMapImpl& DeviceMemory::Map() {
+    if (!m_map) {
+        const char* xml = FindDeviceDescription(m_description);
+        if (!xml) CORVANE_THROW(CORVANE_ERR_NOT_AVAILABLE, "No description '" << m_description << "' in this SDK build");
+        m_map = GenApi::impl::CreateConnectedNodeMap(xml, *m_space, m_deviceName);
+    }
+    return *m_map;
+}
+
+const RegisterSlot& DeviceMemory::Slot(const std::string& feature) const {
+    auto it = m_slots.find(feature);
+    if (it == m_slots.end()) CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, m_deviceName << " has no register for " << feature);
+    return *it->second;
+}
+
+const RegisterSlot* DeviceMemory::SlotAt(int64_t address) const {
+    auto it = m_byAddress.find(address);
+    return it == m_byAddress.end() ? nullptr : it->second;
+}
+
+int64_t DeviceMemory::ReadInt(const std::string& feature) const {
+    const RegisterSlot& slot = Slot(feature);
+    const uint64_t raw = m_space->ReadUInt(slot.address, slot.length);
+    return slot.length == 8 ? static_cast<int64_t>(raw) : static_cast<int64_t>(raw & 0xFFFFFFFFu);
+}
+
+void DeviceMemory::WriteInt(const std::string& feature, int64_t value) {
+    const RegisterSlot& slot = Slot(feature);
+    m_space->WriteUInt(slot.address, slot.length, static_cast<uint64_t>(value));
+}
+
+double DeviceMemory::ReadFloat(const std::string& feature) const {
+    const RegisterSlot& slot = Slot(feature);
+    return m_space->ReadFloat(slot.address, slot.length);
+}
+
+void DeviceMemory::WriteFloat(const std::string& feature, double value) {
+    const RegisterSlot& slot = Slot(feature);
+    m_space->WriteFloat(slot.address, slot.length, value);
+}
+
+void DeviceMemory::WriteText(const std::string& feature, const std::string& text) {
+    const RegisterSlot& slot = Slot(feature);
+    m_space->WriteString(slot.address, slot.length, text);
+}
+
+}  // namespace Corvane::detail

@@ -1,0 +1,132 @@
+#include "devices/DeviceRegistry.h"
+
+#include <algorithm>
+
+#include "core/Throw.h"
+#include "logging/Logger.h"
+
+namespace Corvane::detail {
+
+DeviceRegistry& DeviceRegistry::Instance() {
+    // Never destroyed: programs may hold cameras and nodes until the very end of the process.
+    static DeviceRegistry* registry = new DeviceRegistry();
+    return *registry;
+}
+
+DeviceRegistry::DeviceRegistry() {
+    m_interfaces = {{"GEV-VIRTUAL-0", "Virtual GigE Vision interface", "GigE"},
+                    {"U3V-VIRTUAL-0", "Virtual USB3 Vision interface", "USB3"}};
+    for (auto& [identity, kind] : ConfiguredCameras()) Add(identity, kind);
+}
+
+std::shared_ptr<Camera> DeviceRegistry::Add(CameraIdentity identity, const std::string& interfaceKind) {
+    auto it = std::find_if(m_interfaces.begin(), m_interfaces.end(),
+                           [&](const InterfaceIdentity& i) { return i.kind == interfaceKind; });
+    if (it == m_interfaces.end()) CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, "No " << interfaceKind << " interface");
+    identity.interfaceID = it->id;
+    if (interfaceKind == "GigE") {
+        // 169.254.x.y, derived from the serial so it is stable across runs.
+        const uint32_t host = static_cast<uint32_t>(std::hash<std::string>{}(identity.serialNumber) % 65000) + 256;
+        identity.ipAddress = (169u << 24) | (254u << 16) | host;
+    }
+    if (identity.deviceID.empty()) identity.deviceID = identity.serialNumber;
+    auto camera = std::make_shared<Camera>(std::make_shared<CameraDevice>(identity));
+    {
+        std::lock_guard lock(m_mutex);
+        if (FindEntry(identity.serialNumber))
+            CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, "A camera with serial " << identity.serialNumber << " exists");
+        m_entries.push_back({camera, true});
+    }
+    Notify(identity, true);
+    return camera;
+}
+
+DeviceRegistry::Entry* DeviceRegistry::FindEntry(const std::string& serialNumber) {
+    for (auto& entry : m_entries)
+        if (entry.camera->Device().Identity().serialNumber == serialNumber) return &entry;
+    return nullptr;
+}
+
+const DeviceRegistry::Entry* DeviceRegistry::FindEntry(const std::string& serialNumber) const {
+    return const_cast<DeviceRegistry*>(this)->FindEntry(serialNumber);
+}
+
+std::vector<std::shared_ptr<Camera>> DeviceRegistry::PluggedCameras(const std::string& interfaceID) const {
+    std::lock_guard lock(m_mutex);
+    std::vector<std::shared_ptr<Camera>> cameras;
+    for (const auto& entry : m_entries)
+        if (entry.plugged && (interfaceID.empty() || entry.camera->Device().Identity().interfaceID == interfaceID))
+            cameras.push_back(entry.camera);
+    return cameras;
+}
+
+std::vector<std::shared_ptr<Camera>> DeviceRegistry::AllCameras() const {
+    std::lock_guard lock(m_mutex);
+    std::vector<std::shared_ptr<Camera>> cameras;
+    for (const auto& entry : m_entries) cameras.push_back(entry.camera);
+    return cameras;
+}
+
+std::shared_ptr<Camera> DeviceRegistry::Find(const std::string& serialNumber) const {
+    std::lock_guard lock(m_mutex);
+    const Entry* entry = FindEntry(serialNumber);
+    return entry ? entry->camera : nullptr;
+}
+
+bool DeviceRegistry::IsPlugged(const std::string& serialNumber) const {
+    std::lock_guard lock(m_mutex);
+    const Entry* entry = FindEntry(serialNumber);
+    return entry && entry->plugged;
+}
+
+void DeviceRegistry::Plug(const std::string& serialNumber) {
+    std::shared_ptr<Camera> camera;
+    {
+        std::lock_guard lock(m_mutex);
+        Entry* entry = FindEntry(serialNumber);
+        if (!entry) CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, "No virtual camera with serial " << serialNumber);
+        if (entry->plugged) return;
+        entry->plugged = true;
+        camera = entry->camera;
+    }
+    camera->Device().Revalidate();
+    CORVANE_LOG(LOG_LEVEL_INFO, "Devices", "Camera " << serialNumber << " plugged in");
+    Notify(camera->Device().Identity(), true);
+}
+
+void DeviceRegistry::Unplug(const std::string& serialNumber) {
+    std::shared_ptr<Camera> camera;
+    {
+        std::lock_guard lock(m_mutex);
+        Entry* entry = FindEntry(serialNumber);
+        if (!entry) CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, "No virtual camera with serial " << serialNumber);
+        if (!entry->plugged) return;
+        entry->plugged = false;
+        camera = entry->camera;
+    }
+    camera->Device().Invalidate();
+    CORVANE_LOG(LOG_LEVEL_INFO, "Devices", "Camera " << serialNumber << " unplugged");
+    Notify(camera->Device().Identity(), false);
+}
+
+int DeviceRegistry::AddListener(Listener listener) {
+    std::lock_guard lock(m_mutex);
+    m_listeners.emplace_back(m_nextListener, std::move(listener));
+    return m_nextListener++;
+}
+
+void DeviceRegistry::RemoveListener(int id) {
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_listeners, [&](const auto& l) { return l.first == id; });
+}
+
+void DeviceRegistry::Notify(const CameraIdentity& identity, bool plugged) {
+    std::vector<Listener> listeners;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto& [id, listener] : m_listeners) listeners.push_back(listener);
+    }
+    for (const auto& listener : listeners) listener(identity, plugged);
+}
+
+}  // namespace Corvane::detail

@@ -1,0 +1,93 @@
+#include "features/FeatureNodes.h"
+
+#include <vector>
+
+namespace Corvane::detail {
+
+// The member-to-entry tables of every typed enumeration, from the catalog. The table is sized
+// first: sizing clears it.
+#define CORVANE_ENUM_BEGIN(EnumType, Feature)                                  \
+    template <>                                                                \
+    void MapEnumMembers<EnumType>(GenApi::CEnumerationTRef<EnumType> & node) { \
+        std::vector<const char*> names;
+#define CORVANE_ENUM_ENTRY(EnumType, Member, Symbolic, DeviceValue) names.push_back(Symbolic);
+#define CORVANE_ENUM_MEMBER(EnumType, Member) names.push_back(nullptr);
+#define CORVANE_ENUM_END(EnumType, Sentinel, Count)                                 \
+    node.SetNumEnums(Count);                                                        \
+    for (size_t i = 0; i < names.size(); ++i)                                       \
+        if (names[i]) node.SetEnumReference(static_cast<int>(i), names[i]);         \
+    }
+#include "Corvane/CameraEnumEntries.inc"
+#define CORVANE_ENUM_BEGIN(EnumType, Feature)                                  \
+    template <>                                                                \
+    void MapEnumMembers<EnumType>(GenApi::CEnumerationTRef<EnumType> & node) { \
+        std::vector<const char*> names;
+#define CORVANE_ENUM_ENTRY(EnumType, Member, Symbolic, DeviceValue) names.push_back(Symbolic);
+#define CORVANE_ENUM_MEMBER(EnumType, Member) names.push_back(nullptr);
+#define CORVANE_ENUM_END(EnumType, Sentinel, Count)                                 \
+    node.SetNumEnums(Count);                                                        \
+    for (size_t i = 0; i < names.size(); ++i)                                       \
+        if (names[i]) node.SetEnumReference(static_cast<int>(i), names[i]);         \
+    }
+#include "Corvane/TransportLayerEnumEntries.inc"
+
+#define CORVANE_BIND(Interface, Name) BindFeature<GenApi::Interface>(Name, map, #Name);
+#define CORVANE_BIND_ENUM(Name, EnumType) BindFeature<GenApi::IEnumeration>(Name, map, #Name);
+#define CORVANE_MAP_ENUM(Name, EnumType) MapEnumMembers<EnumType>(Name);
+
+CameraNodes::CameraNodes() {
+#define CORVANE_ENUM_FEATURE CORVANE_MAP_ENUM
+#include "Corvane/CameraFeatures.inc"
+}
+
+void CameraNodes::Bind(GenApi::INodeMap* map) {
+#define CORVANE_FEATURE CORVANE_BIND
+#define CORVANE_ENUM_FEATURE CORVANE_BIND_ENUM
+#include "Corvane/CameraFeatures.inc"
+}
+
+TransportLayerSystemNodes::TransportLayerSystemNodes(GenApi::INodeMap* map) {
+#define CORVANE_TLSYSTEM_ENUM_FEATURE CORVANE_MAP_ENUM
+#include "Corvane/TransportLayerFeatures.inc"
+    Bind(map);
+}
+void TransportLayerSystemNodes::Bind(GenApi::INodeMap* map) {
+#define CORVANE_TLSYSTEM_FEATURE CORVANE_BIND
+#define CORVANE_TLSYSTEM_ENUM_FEATURE CORVANE_BIND_ENUM
+#include "Corvane/TransportLayerFeatures.inc"
+}
+
+TransportLayerInterfaceNodes::TransportLayerInterfaceNodes(GenApi::INodeMap* map) {
+#define CORVANE_TLINTERFACE_ENUM_FEATURE CORVANE_MAP_ENUM
+#include "Corvane/TransportLayerFeatures.inc"
+    Bind(map);
+}
+void TransportLayerInterfaceNodes::Bind(GenApi::INodeMap* map) {
+#define CORVANE_TLINTERFACE_FEATURE CORVANE_BIND
+#define CORVANE_TLINTERFACE_ENUM_FEATURE CORVANE_BIND_ENUM
+#include "Corvane/TransportLayerFeatures.inc"
+}
+
+TransportLayerDeviceNodes::TransportLayerDeviceNodes(GenApi::INodeMap* map) {
+#define CORVANE_TLDEVICE_ENUM_FEATURE CORVANE_MAP_ENUM
+#include "Corvane/TransportLayerFeatures.inc"
+    Bind(map);
+}
+void TransportLayerDeviceNodes::Bind(GenApi::INodeMap* map) {
+#define CORVANE_TLDEVICE_FEATURE CORVANE_BIND
+#define CORVANE_TLDEVICE_ENUM_FEATURE CORVANE_BIND_ENUM
+#include "Corvane/TransportLayerFeatures.inc"
+}
+
+TransportLayerStreamNodes::TransportLayerStreamNodes(GenApi::INodeMap* map) {
+#define CORVANE_TLSTREAM_ENUM_FEATURE CORVANE_MAP_ENUM
+#include "Corvane/TransportLayerFeatures.inc"
+    Bind(map);
+}
+void TransportLayerStreamNodes::Bind(GenApi::INodeMap* map) {
+#define CORVANE_TLSTREAM_FEATURE CORVANE_BIND
+#define CORVANE_TLSTREAM_ENUM_FEATURE CORVANE_BIND_ENUM
+#include "Corvane/TransportLayerFeatures.inc"
+}
+
+}  // namespace Corvane::detail
