@@ -69,12 +69,16 @@ GenICam::gcstring CameraBase::GetUniqueID() { return GenICam::gcstring(m_device-
 bool CameraBase::IsStreaming() const { return m_device->IsStreaming(); }
 GenICam::gcstring CameraBase::GetGuiXml() const { return GenICam::gcstring(); }
 
-void CameraBase::RegisterEventHandler(EventHandler& handler) { m_device->Events().Register(handler); }
+void CameraBase::RegisterEventHandler(EventHandler& handler) {
+    m_device->Events().Register(handler);
+    m_device->ImageHandlersChanged();
+}
 void CameraBase::RegisterEventHandler(DeviceEventHandler& handler, const GenICam::gcstring& eventName) {
     m_device->Events().Register(handler, eventName.c_str());
 }
 void CameraBase::RegisterEventHandler(ImageEventHandler& handler, uint64_t streamIndex) {
     m_device->Events().Register(handler, streamIndex);
+    m_device->ImageHandlersChanged();
 }
 void CameraBase::UnregisterEventHandler(EventHandler& handler) { m_device->Events().Unregister(handler); }
 

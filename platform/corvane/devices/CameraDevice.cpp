@@ -106,7 +106,44 @@ void CameraDevice::OnFrame(const FrameHandle& frame) {
         exposureEnd = m_notifications.count(EventSelector_ExposureEnd) > 0;
     }
     if (exposureEnd) RaiseDeviceEvent("ExposureEnd", kEventExposureEnd, frame.info.frameId, 0);
-    if (m_events.WantsImages()) m_events.DeliverImage(frame);
+}
+
+void CameraDevice::StartImageDelivery() {
+    std::lock_guard control(m_deliveryControl);
+    if (m_deliveryRunning || !m_events.WantsImages()) return;
+    if (m_delivery.joinable()) m_delivery.join();
+    m_deliveryRunning = true;
+    m_delivery = std::thread([this] {
+        SetThreadName("Corvane-ImageEvents-" + m_identity.serialNumber);
+        DiagnosticContext context(m_identity.serialNumber);
+        while (m_deliveryRunning) {
+            if (!m_events.WantsImages()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                continue;
+            }
+            try {
+                const ImagePtr image = GetNextImage(50, 0);
+                m_events.DeliverImage(image);
+            } catch (const Exception& e) {
+                if (e.GetError() != CORVANE_ERR_TIMEOUT) {
+                    if (e.GetError() != CORVANE_ERR_NOT_AVAILABLE && e.GetError() != CORVANE_ERR_ABORT)
+                        CORVANE_LOG(LOG_LEVEL_ERROR, "Events", "Image delivery: " << e.GetErrorMessage());
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+            }
+        }
+    });
+}
+
+void CameraDevice::ImageHandlersChanged() {
+    std::lock_guard lock(m_mutex);
+    if (m_streaming) StartImageDelivery();
+}
+
+void CameraDevice::StopImageDelivery() {
+    std::lock_guard control(m_deliveryControl);
+    m_deliveryRunning = false;
+    if (m_delivery.joinable() && m_delivery.get_id() != std::this_thread::get_id()) m_delivery.join();
 }
 
 void CameraDevice::OnDropped(const DroppedFrame& drop) {
@@ -119,6 +156,7 @@ void CameraDevice::OnDropped(const DroppedFrame& drop) {
 }
 
 CameraDevice::~CameraDevice() {
+    StopImageDelivery();
     try {
         m_engine.Abort();
     } catch (...) {
@@ -282,15 +320,23 @@ void CameraDevice::BeginAcquisition() {
         m_engine.ClearUserBuffers();
     m_engine.Start(settings);
     m_streaming = true;
+    StartImageDelivery();
     m_tlStream.WriteInt("StreamBufferCountResult", static_cast<int64_t>(settings.bufferCount));
 }
 
 void CameraDevice::EndAcquisition() {
+    // The delivery thread may be inside a handler that calls this camera: stop it unlocked.
+    StopImageDelivery();
     std::lock_guard lock(m_mutex);
     if (!m_streaming)
         CORVANE_THROW(CORVANE_ERR_NOT_AVAILABLE,
                       "Camera " << m_identity.serialNumber << " is not streaming; call BeginAcquisition() first");
-    m_engine.Stop();  // refuses while images are held
+    try {
+        m_engine.Stop();  // refuses while images are held
+    } catch (...) {
+        StartImageDelivery();
+        throw;
+    }
     m_streaming = false;
 }
 
@@ -299,12 +345,10 @@ bool CameraDevice::IsStreaming() const {
     return m_streaming;
 }
 
-bool CameraDevice::IsValid() const {
-    std::lock_guard lock(m_mutex);
-    return m_valid;
-}
+bool CameraDevice::IsValid() const { return m_valid; }
 
 void CameraDevice::Invalidate() {
+    StopImageDelivery();
     std::lock_guard lock(m_mutex);
     if (m_streaming) {
         m_engine.Abort();
@@ -344,13 +388,10 @@ GenApi::INodeMap& CameraDevice::TLStreamNodeMap(uint64_t streamIndex) {
 }
 
 ImagePtr CameraDevice::GetNextImage(uint64_t timeoutMs, uint64_t streamIndex) {
-    {
-        std::lock_guard lock(m_mutex);
-        RequireValid("GetNextImage");
-        if (streamIndex >= NumDataStreams())
-            CORVANE_THROW(CORVANE_ERR_INVALID_INDEX, "Camera " << m_identity.serialNumber << " has no stream "
-                                                               << streamIndex);
-    }
+    // No device lock here: the wait must not block other threads' calls.
+    RequireValid("GetNextImage");
+    if (streamIndex >= NumDataStreams())
+        CORVANE_THROW(CORVANE_ERR_INVALID_INDEX, "Camera " << m_identity.serialNumber << " has no stream " << streamIndex);
     // Waits without the device lock, so other threads may stop or trigger meanwhile.
     FrameHandle frame = m_engine.GetNext(timeoutMs);
     ImageGeometry geometry;

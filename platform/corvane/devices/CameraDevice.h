@@ -2,11 +2,13 @@
 // device, stream), its acquisition engine, and the SDK rules for using them in order.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "Corvane/GenApi/INodeMap.h"
 #include "Corvane/ImagePtr.h"
@@ -76,6 +78,8 @@ public:
 
     StreamEngine& Engine() { return m_engine; }
     CameraEvents& Events() { return m_events; }
+    // Image handlers registered while streaming start receiving at once.
+    void ImageHandlersChanged();
 
 private:
     void RequireValid(const char* operation) const;
@@ -86,6 +90,11 @@ private:
     void RefreshStreamCounters();
     void UpdateDerivedFeatures();
     void OnFrame(const FrameHandle& frame);
+    ImagePtr WrapFrame(const FrameHandle& frame);
+    // While image handlers are registered, a delivery thread takes each frame from the stream
+    // and hands it to them, as a program's GetNextImage loop would.
+    void StartImageDelivery();
+    void StopImageDelivery();
     void OnDropped(const DroppedFrame& drop);
     // Writes the event's feature registers, then delivers it (only when notification is on,
     // except for test events, which are asked for explicitly).
@@ -93,7 +102,7 @@ private:
 
     const CameraIdentity m_identity;
     mutable std::recursive_mutex m_mutex;
-    bool m_valid = true;
+    std::atomic<bool> m_valid{true};
     bool m_initialized = false;
     bool m_streaming = false;
 
@@ -106,6 +115,9 @@ private:
     std::mutex m_notificationMutex;
     std::set<int> m_notifications;  // EventSelectorEnums with notification on
     CameraEvents m_events;
+    std::mutex m_deliveryControl;  // serialises starting and stopping the delivery thread
+    std::thread m_delivery;
+    std::atomic<bool> m_deliveryRunning{false};
     StreamEngine m_engine;
 };
 

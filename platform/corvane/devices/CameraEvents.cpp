@@ -1,9 +1,6 @@
 #include "devices/CameraEvents.h"
 
-#include <cstring>
-
 #include "core/Throw.h"
-#include "images/ImageFactory.h"
 #include "logging/Logger.h"
 
 namespace Corvane::detail {
@@ -59,22 +56,7 @@ void CameraEvents::Unregister(EventHandler& handler) {
     CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, "This handler is not registered with camera " << m_serial);
 }
 
-void CameraEvents::DeliverImage(const FrameHandle& frame) {
-    ImageGeometry geometry;
-    geometry.width = frame.info.width;
-    geometry.height = frame.info.height;
-    geometry.offsetX = frame.info.offsetX;
-    geometry.offsetY = frame.info.offsetY;
-    geometry.pixelFormat = frame.info.pixelFormat;
-    ImageMetadata metadata;
-    metadata.frameID = frame.info.frameId;
-    metadata.id = frame.info.frameId;
-    metadata.streamIndex = frame.info.streamIndex;
-    metadata.timeStamp = frame.info.timestampNs;
-    metadata.status = frame.info.status;
-    PixelStorage pixels = PixelStorage::Allocate(frame.info.payloadSize);
-    std::memcpy(pixels.data, frame.data, frame.info.payloadSize);
-    const ImagePtr image = MakeFrameImage(geometry, metadata, std::move(pixels), [] {});
+void CameraEvents::DeliverImage(const ImagePtr& image) {
     m_image.ForEach([&](ImageEventHandler& handler) { ImageEventDelivery::Deliver(handler, image); },
                     [&](const char* what) { ReportHandlerError(m_serial, "image event", what); });
 }

@@ -25,8 +25,8 @@ public:
     void Unregister(EventHandler& handler);
 
     bool WantsImages() const { return !m_image.Empty(); }
-    // A copy of the frame, as an image the handlers may keep.
-    void DeliverImage(const FrameHandle& frame);
+    // The image goes to every image handler; they may keep it.
+    void DeliverImage(const ImagePtr& image);
     void DeliverDeviceEvent(const std::string& name, uint64_t eventId, const void* payload, size_t payloadSize);
 
 private:
