@@ -1,0 +1,134 @@
+"""Named feature members of cameras and of the transport-layer classes."""
+import _Tervolo
+import pytest
+import Tervolo
+
+NODE_TYPES = {"IInteger": 328, "IFloat": 60, "IBoolean": 49, "ICommand": 37, "IString": 16, "IRegister": 3}
+
+
+def feature_names(prefix):
+    # `<prefix>get` itself is the pointer's get(), not a member.
+    return sorted(name[len(prefix):-4] for name in dir(_Tervolo)
+                  if name.startswith(prefix) and name.endswith("_get") and name != f"{prefix}get")
+
+
+def test_camera_and_pointer_offer_the_same_674_features():
+    camera = feature_names("Camera_")
+    pointer = feature_names("_SWIG_CamPtr_")
+    assert len(camera) == 674
+    assert sorted(set(pointer) - set(camera)) == ["TLDevice", "TLStream"]
+    assert not [name for name in camera if not hasattr(_Tervolo, f"Camera_{name}_set")]
+
+
+@pytest.mark.parametrize("cls, count", [("TransportLayerSystem", 26), ("TransportLayerInterface", 48),
+                                        ("TransportLayerDevice", 43), ("TransportLayerStream", 40)])
+def test_transport_layer_feature_counts(cls, count):
+    assert len(feature_names(f"{cls}_")) == count
+
+
+def test_feature_types_and_typed_enumerations(camera):
+    counts = {}
+    for name in feature_names("Camera_"):
+        node = getattr(camera, name)
+        kind = type(node).__name__
+        counts[kind if not kind.startswith("IEnumerationT_") else "enum"] = counts.get(
+            kind if not kind.startswith("IEnumerationT_") else "enum", 0) + 1
+        if kind.startswith("IEnumerationT_"):
+            assert kind == f"IEnumerationT_{name}Enums"
+    assert counts == {**NODE_TYPES, "enum": 181}
+
+
+@pytest.mark.parametrize("feature, value", [
+    ("DeviceSerialNumber", "21000001"), ("DeviceVendorName", "Tervolo"), ("SensorWidth", 1440),
+    ("SensorHeight", 1080), ("Width", 320), ("PixelFormat", Tervolo.PixelFormat_Mono8),
+    ("AcquisitionMode", Tervolo.AcquisitionMode_Continuous), ("PayloadSize", 320 * 240),
+    ("ExposureTime", 1000.0), ("TriggerMode", Tervolo.TriggerMode_Off),
+])
+def test_sample_values(camera, feature, value):
+    assert getattr(camera, feature).GetValue() == value
+
+
+@pytest.mark.parametrize("feature, member, entry_value", [
+    ("PixelFormat", "PixelFormat_Mono8", 0x01080001),
+    ("PixelFormat", "PixelFormat_BayerRG8", 0x01080009),
+    ("PixelFormat", "PixelFormat_Mono16", 0x01100007),
+    ("AcquisitionMode", "AcquisitionMode_SingleFrame", None),
+])
+def test_members_map_to_entries_by_name(camera, feature, member, entry_value):
+    node = getattr(camera, feature)
+    node.SetValue(getattr(Tervolo, member))
+    assert node.GetValue() == getattr(Tervolo, member)
+    symbolic = member.split("_", 1)[1]
+    assert node.GetCurrentEntry().GetSymbolic() == symbolic
+    if entry_value is not None:
+        assert node.GetIntValue() == entry_value
+
+
+def test_every_readable_feature_reads(camera):
+    unreadable = []
+    for name in feature_names("Camera_"):
+        node = getattr(camera, name)
+        if not Tervolo.IsReadable(node.GetAccessMode()):
+            continue
+        try:
+            if isinstance(node, Tervolo.IRegister):
+                node.Get(node.GetLength())
+            elif isinstance(node, Tervolo.ICommand):
+                node.IsDone()
+            elif isinstance(node, Tervolo.IEnumeration):
+                node.GetIntValue()
+            else:
+                node.GetValue()
+        except Exception as error:  # noqa: BLE001 - collect every failure
+            unreadable.append((name, str(error)))
+    assert unreadable == []
+
+
+def test_members_before_init_and_after_deinit_are_placeholders():
+    system = Tervolo.System.GetInstance()
+    cameras = system.GetCameras()
+    cam = cameras[0]
+    try:
+        assert cam.Width.GetAccessMode() == Tervolo.NI
+        with pytest.raises(Tervolo.CorvaneException):
+            cam.Width.GetValue()
+        cam.Init()
+        assert cam.Width.GetAccessMode() == Tervolo.RW
+        cam.DeInit()
+        assert cam.Width.GetAccessMode() == Tervolo.NI
+        with pytest.raises(Tervolo.CorvaneException):
+            cam.ExposureTime.SetValue(100.0)
+    finally:
+        del cam
+        cameras.Clear()
+        system.ReleaseInstance()
+
+
+def test_assigning_a_feature_changes_nothing(camera):
+    camera.Width = camera.Height
+    assert camera.Width.GetValue() == 320
+    with pytest.raises(TypeError) as info:
+        camera.PixelFormat = camera.Width
+    assert str(info.value) == ("in method '_SWIG_CamPtr_PixelFormat_set', argument 2 of type "
+                               "'Corvane::GenApi::IEnumerationT< Corvane::PixelFormatEnums > &'")
+    with pytest.raises(ValueError, match="invalid null reference in method '_SWIG_CamPtr_Width_set'"):
+        camera.Width = None
+
+
+def test_pointer_and_camera_reach_the_same_node(camera):
+    camera.Gain.SetValue(3.0)
+    assert camera.get().Gain.GetValue() == 3.0
+    assert camera.Gain.GetName() == camera.get().Gain.GetName() == "Gain"
+
+
+def test_transport_layer_classes_over_any_node_map(camera):
+    device = Tervolo.TransportLayerDevice(camera.GetTLDeviceNodeMap())
+    assert device.DeviceSerialNumber.GetValue() == "21000001"
+    assert camera.TLDevice.DeviceSerialNumber.GetValue() == "21000001"
+    # The camera's own map has some of these features and lacks others.
+    over_camera_map = Tervolo.TransportLayerDevice(camera.GetNodeMap())
+    assert over_camera_map.DeviceSerialNumber.GetValue() == "21000001"
+    assert over_camera_map.GevDeviceForceIP.GetAccessMode() == Tervolo.NI
+    with pytest.raises(TypeError, match="in method 'new_TransportLayerDevice', argument 1 of type "
+                                        "'Corvane::GenApi::INodeMap \\*'"):
+        Tervolo.TransportLayerDevice("map")
