@@ -4,6 +4,7 @@
 #include "CorvanePlatform/VirtualDeviceRegisters.h"
 #include "core/Throw.h"
 #include "devices/DeviceRegistry.h"
+#include "devices/VirtualInterface.h"
 #include "logging/Logger.h"
 #include "system/SystemState.h"
 
@@ -17,13 +18,6 @@ std::shared_ptr<System> g_instance;
 template <size_t N>
 constexpr size_t CountOf(const Virtual::RegisterSlot (&)[N]) {
     return N;
-}
-
-uint64_t SerialAsNumber(const std::string& serial) {
-    uint64_t value = 0;
-    for (char c : serial)
-        if (c >= '0' && c <= '9') value = value * 10 + static_cast<uint64_t>(c - '0');
-    return value;
 }
 }  // namespace
 
@@ -78,7 +72,9 @@ size_t SystemState::CamerasHeldOutside() const {
 
 }  // namespace detail
 
-System::System() : m_state(std::make_unique<detail::SystemState>()) {
+System::System() : System(std::make_unique<detail::SystemState>()) {}
+
+System::System(std::unique_ptr<detail::SystemState> state) : ISystem(&state->tlSystem.Map()), m_state(std::move(state)) {
     CORVANE_LOG(LOG_LEVEL_INFO, "System", "System created");
 }
 System::~System() = default;
@@ -107,8 +103,34 @@ void System::ReleaseInstance() {
     detail::Logger::Instance().Flush();
     m_state->systemHandlers.Clear();
     m_state->interfaceHandlers.Clear();
+    for (const auto& iface : detail::VirtualInterface::All()) iface->ClearHandlers();
     detail::Logger::Instance().Handlers().Clear();
     if (g_instance.get() == this) g_instance.reset();
+}
+
+InterfaceList System::GetInterfaces(bool updateInterface) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->RequireLive("GetInterfaces");
+    if (updateInterface) UpdateInterfaceList();
+    InterfaceList list;
+    for (const auto& iface : detail::VirtualInterface::All()) list.Add(InterfacePtr(iface));
+    return list;
+}
+
+void System::UpdateInterfaceList() {
+    // The virtual interfaces are fixed: there is nothing to rediscover.
+    m_state->RequireLive("UpdateInterfaceList");
+}
+
+void System::SendActionCommand(unsigned int deviceKey, unsigned int groupKey, unsigned int groupMask,
+                               unsigned long long actionTime, unsigned int* pResultSize,
+                               ActionCommandResult results[]) {
+    m_state->RequireLive("SendActionCommand");
+    (void)actionTime;  // the virtual cameras keep no PTP time: a scheduled action runs at once
+    std::vector<ActionCommandResult> answers;
+    for (const auto& iface : detail::VirtualInterface::All())
+        if (iface->IsGigE()) iface->Broadcast(deviceKey, groupKey, groupMask, answers);
+    detail::ReportActionAnswers(answers, pResultSize, results);
 }
 
 CameraList System::GetCameras(bool updateInterfaces, bool updateCameras) {
@@ -187,7 +209,11 @@ CorvaneLogLevel System::GetLoggingEventPriorityLevel() {
 
 bool System::IsInUse() {
     std::lock_guard lock(m_state->mutex);
-    return m_state->CamerasHeldOutside() > 0;
+    if (m_state->CamerasHeldOutside() > 0) return true;
+    // The process keeps one share of every interface; any other share is the program's.
+    for (const auto& iface : detail::VirtualInterface::All())
+        if (iface.use_count() > 1) return true;
+    return false;
 }
 
 LibraryVersion System::GetLibraryVersion() {

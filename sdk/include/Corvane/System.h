@@ -8,8 +8,11 @@
 #include "Corvane/CorvaneDefs.h"
 #include "Corvane/EventHandler.h"
 #include "Corvane/GenApi/INodeMap.h"
+#include "Corvane/Interface.h"
+#include "Corvane/InterfaceList.h"
 #include "Corvane/LibraryVersion.h"
 #include "Corvane/LoggingEventHandler.h"
+#include "Corvane/TransportLayer.h"
 
 namespace Corvane {
 
@@ -21,6 +24,8 @@ class CORVANE_API ISystem {
 public:
     virtual ~ISystem() {}
     virtual void ReleaseInstance() = 0;
+    virtual InterfaceList GetInterfaces(bool updateInterface = true) = 0;
+    virtual void UpdateInterfaceList() = 0;
     virtual CameraList GetCameras(bool updateInterfaces = true, bool updateCameras = true) = 0;
     virtual bool UpdateCameras(bool updateInterfaces = true) = 0;
     virtual void RegisterEventHandler(EventHandler& evtHandlerToRegister) = 0;
@@ -33,11 +38,21 @@ public:
     virtual void SetLoggingEventPriorityLevel(CorvaneLogLevel level) = 0;
     virtual CorvaneLogLevel GetLoggingEventPriorityLevel() = 0;
     virtual bool IsInUse() = 0;
+    // Sent on every GigE interface; the answers of all of them are gathered in results.
+    virtual void SendActionCommand(unsigned int deviceKey, unsigned int groupKey, unsigned int groupMask,
+                                   unsigned long long actionTime = 0, unsigned int* pResultSize = 0,
+                                   ActionCommandResult results[] = 0) = 0;
     virtual LibraryVersion GetLibraryVersion() = 0;
     virtual GenApi::INodeMap& GetTLNodeMap() const = 0;
 
+    TransportLayerSystem TLSystem;
+
 protected:
-    ISystem() {}
+    explicit ISystem(GenApi::INodeMap* tlNodeMap) : TLSystem(tlNodeMap) {}
+
+private:
+    ISystem(const ISystem&);
+    ISystem& operator=(const ISystem&);
 };
 
 class SystemPtr;
@@ -48,6 +63,8 @@ public:
 
     ~System() override;
     void ReleaseInstance() override;
+    InterfaceList GetInterfaces(bool updateInterface = true) override;
+    void UpdateInterfaceList() override;
     CameraList GetCameras(bool updateInterfaces = true, bool updateCameras = true) override;
     bool UpdateCameras(bool updateInterfaces = true) override;
     void RegisterEventHandler(EventHandler& evtHandlerToRegister) override;
@@ -60,6 +77,9 @@ public:
     void SetLoggingEventPriorityLevel(CorvaneLogLevel level) override;
     CorvaneLogLevel GetLoggingEventPriorityLevel() override;
     bool IsInUse() override;
+    void SendActionCommand(unsigned int deviceKey, unsigned int groupKey, unsigned int groupMask,
+                           unsigned long long actionTime = 0, unsigned int* pResultSize = 0,
+                           ActionCommandResult results[] = 0) override;
     LibraryVersion GetLibraryVersion() override;
     GenApi::INodeMap& GetTLNodeMap() const override;
 
@@ -71,6 +91,9 @@ public:
     static void StopEventDelivery();
 
 private:
+    // The state is made first: the TLSystem member of the base is bound to its node map.
+    explicit System(std::unique_ptr<detail::SystemState> state);
+
     std::unique_ptr<detail::SystemState> m_state;
 #endif
 };

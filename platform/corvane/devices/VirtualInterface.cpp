@@ -1,0 +1,260 @@
+#include "devices/VirtualInterface.h"
+
+#include <algorithm>
+
+#include "CorvanePlatform/VirtualDeviceRegisters.h"
+#include "core/Throw.h"
+#include "devices/DeviceDescriptions.h"
+#include "logging/Logger.h"
+
+namespace Corvane::detail {
+
+namespace {
+
+template <size_t N>
+constexpr size_t CountOf(const Virtual::RegisterSlot (&)[N]) {
+    return N;
+}
+
+// The plug/unplug control: a serial number and two commands acting on it.
+constexpr int64_t kSerialAddress = 0x00;
+constexpr int64_t kSerialLength = 64;
+constexpr int64_t kPlugAddress = 0x40;
+constexpr int64_t kUnplugAddress = 0x44;
+constexpr size_t kControlSpaceSize = 0x48;
+
+const char* const kControlDescription = R"(<?xml version="1.0" encoding="utf-8"?>
+<RegisterDescription ModelName="TLInterface" VendorName="Tervolo" StandardNameSpace="None" SchemaMajorVersion="1" SchemaMinorVersion="1" SchemaSubMinorVersion="0" MajorVersion="1" MinorVersion="0" SubMinorVersion="0" ProductGuid="0c7b7a0e-5d0e-4c1b-9a55-3f1a8a2d6e01" VersionGuid="0c7b7a0e-5d0e-4c1b-9a55-3f1a8a2d6e02" xmlns="http://www.genicam.org/GenApi/Version_1_1">
+  <Category Name="Root" NameSpace="Standard">
+    <pFeature>VirtualDeviceControl</pFeature>
+  </Category>
+  <Category Name="VirtualDeviceControl" NameSpace="Custom">
+    <DisplayName>Virtual Device Control</DisplayName>
+    <ToolTip>Plugs virtual cameras in and out, as a cable would.</ToolTip>
+    <pFeature>VirtualDeviceSerial</pFeature>
+    <pFeature>VirtualDevicePlug</pFeature>
+    <pFeature>VirtualDeviceUnplug</pFeature>
+  </Category>
+  <StringReg Name="VirtualDeviceSerial" NameSpace="Custom">
+    <DisplayName>Virtual Device Serial</DisplayName>
+    <ToolTip>Serial number of the camera that VirtualDevicePlug and VirtualDeviceUnplug act on.</ToolTip>
+    <Address>0x0</Address>
+    <Length>64</Length>
+    <AccessMode>RW</AccessMode>
+    <pPort>VirtualControl</pPort>
+    <Cachable>NoCache</Cachable>
+  </StringReg>
+  <Command Name="VirtualDevicePlug" NameSpace="Custom">
+    <DisplayName>Virtual Device Plug</DisplayName>
+    <ToolTip>Plugs the camera named by VirtualDeviceSerial in; device arrival is delivered.</ToolTip>
+    <pValue>VirtualDevicePlugReg</pValue>
+    <CommandValue>1</CommandValue>
+  </Command>
+  <IntReg Name="VirtualDevicePlugReg">
+    <Address>0x40</Address>
+    <Length>4</Length>
+    <AccessMode>RW</AccessMode>
+    <pPort>VirtualControl</pPort>
+    <Cachable>NoCache</Cachable>
+    <Sign>Unsigned</Sign>
+    <Endianess>LittleEndian</Endianess>
+  </IntReg>
+  <Command Name="VirtualDeviceUnplug" NameSpace="Custom">
+    <DisplayName>Virtual Device Unplug</DisplayName>
+    <ToolTip>Unplugs the camera named by VirtualDeviceSerial; device removal is delivered.</ToolTip>
+    <pValue>VirtualDeviceUnplugReg</pValue>
+    <CommandValue>1</CommandValue>
+  </Command>
+  <IntReg Name="VirtualDeviceUnplugReg">
+    <Address>0x44</Address>
+    <Length>4</Length>
+    <AccessMode>RW</AccessMode>
+    <pPort>VirtualControl</pPort>
+    <Cachable>NoCache</Cachable>
+    <Sign>Unsigned</Sign>
+    <Endianess>LittleEndian</Endianess>
+  </IntReg>
+  <Port Name="VirtualControl" NameSpace="Custom">
+    <DisplayName>Virtual Control</DisplayName>
+  </Port>
+</RegisterDescription>
+)";
+
+bool Overlaps(int64_t address, int64_t length, int64_t start, int64_t size) {
+    return address < start + size && start < address + length;
+}
+
+}  // namespace
+
+InterfaceMemory::InterfaceMemory(const InterfaceIdentity& identity)
+    : tl("TLInterface", Virtual::kTLInterfaceRegisters, CountOf(Virtual::kTLInterfaceRegisters),
+         Virtual::kTLInterfaceRegisterSpaceSize, identity.id),
+      control(kControlSpaceSize, 0) {
+    tl.WriteText("InterfaceID", identity.id);
+    tl.WriteText("InterfaceDisplayName", identity.displayName);
+    // InterfaceType: GigEVision 0, USB3Vision 4 (the values of the description's entries).
+    tl.WriteInt("InterfaceType", identity.kind == "GigE" ? 0 : 4);
+    const char* xml = FindDeviceDescription("TLInterface");
+    if (!xml) CORVANE_THROW(CORVANE_ERR_NOT_AVAILABLE, "No description 'TLInterface' in this SDK build");
+    map = std::make_unique<GenApi::impl::NodeMapImpl>(identity.id);
+    map->LoadXMLFromStringInject(xml, kControlDescription);
+    if (!map->Connect(&tl.Space(), "Device") || !map->Connect(&control, "VirtualControl"))
+        CORVANE_THROW(CORVANE_ERR_ERROR, "The interface description of " << identity.id << " lacks a port");
+}
+
+const std::vector<std::shared_ptr<VirtualInterface>>& VirtualInterface::All() {
+    // Never destroyed, like the registry: programs may hold nodes until the process ends.
+    static auto* all = [] {
+        auto* interfaces = new std::vector<std::shared_ptr<VirtualInterface>>();
+        for (const auto& identity : DeviceRegistry::Instance().Interfaces())
+            interfaces->push_back(
+                std::make_shared<VirtualInterface>(std::make_unique<InterfaceMemory>(identity), identity));
+        return interfaces;
+    }();
+    return *all;
+}
+
+VirtualInterface::VirtualInterface(std::unique_ptr<InterfaceMemory> memory, InterfaceIdentity identity)
+    : IInterface(memory->map.get()), m_identity(std::move(identity)), m_memory(std::move(memory)) {
+    m_memory->tl.Space().SetReadHook([this](int64_t, int64_t) { RefreshRegisters(); });
+    m_memory->control.SetWriteHook([this](int64_t address, int64_t length) { OnControlWritten(address, length); });
+    m_lastSeen = PluggedSerials();
+    m_listener = DeviceRegistry::Instance().AddListener(
+        [this](const CameraIdentity& camera, bool plugged) { OnPlugged(camera, plugged); });
+    RefreshRegisters();
+}
+
+VirtualInterface::~VirtualInterface() { DeviceRegistry::Instance().RemoveListener(m_listener); }
+
+std::set<std::string> VirtualInterface::PluggedSerials() const {
+    std::set<std::string> serials;
+    for (const auto& camera : DeviceRegistry::Instance().PluggedCameras(m_identity.id))
+        serials.insert(camera->Device().Identity().serialNumber);
+    return serials;
+}
+
+// Before the host reads: the device count and the selected device's identity, as they are now.
+void VirtualInterface::RefreshRegisters() {
+    const auto cameras = DeviceRegistry::Instance().PluggedCameras(m_identity.id);
+    DeviceMemory& tl = m_memory->tl;
+    tl.WriteInt("DeviceCount", static_cast<int64_t>(cameras.size()));
+    const int64_t selected = tl.ReadInt("DeviceSelector");
+    CameraIdentity identity;
+    const bool present = selected >= 0 && static_cast<size_t>(selected) < cameras.size();
+    if (present) identity = cameras[static_cast<size_t>(selected)]->Device().Identity();
+    tl.WriteText("DeviceID", present ? identity.deviceID : "");
+    tl.WriteText("DeviceVendorName", present ? identity.vendorName : "");
+    tl.WriteText("DeviceModelName", present ? identity.modelName : "");
+    tl.WriteText("DeviceSerialNumber", present ? identity.serialNumber : "");
+    tl.WriteInt("GevDeviceIPAddress", present ? identity.ipAddress : 0);
+}
+
+void VirtualInterface::OnControlWritten(int64_t address, int64_t length) {
+    const bool plug = Overlaps(address, length, kPlugAddress, 4);
+    const bool unplug = Overlaps(address, length, kUnplugAddress, 4);
+    if (!plug && !unplug) return;
+    // The command completes at once: IsDone reads the register back as 0.
+    m_memory->control.WriteUInt(kPlugAddress, 4, 0);
+    m_memory->control.WriteUInt(kUnplugAddress, 4, 0);
+    const std::string serial = m_memory->control.ReadString(kSerialAddress, kSerialLength);
+    if (serial.empty())
+        CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, "Set VirtualDeviceSerial to the serial number of a camera first");
+    if (plug)
+        DeviceRegistry::Instance().Plug(serial);
+    else
+        DeviceRegistry::Instance().Unplug(serial);
+}
+
+void VirtualInterface::OnPlugged(const CameraIdentity& camera, bool plugged) {
+    if (camera.interfaceID != m_identity.id) return;
+    const uint64_t number = SerialAsNumber(camera.serialNumber);
+    m_handlers.ForEach(
+        [&](EventHandler& handler) {
+            if (plugged) {
+                if (auto* h = dynamic_cast<IDeviceArrivalEventHandler*>(&handler)) h->OnDeviceArrival(number);
+            } else if (auto* h = dynamic_cast<IDeviceRemovalEventHandler*>(&handler)) {
+                h->OnDeviceRemoval(number);
+            }
+        },
+        [](const char* what) { CORVANE_LOG(LOG_LEVEL_ERROR, "Events", "An arrival/removal handler failed: " << what); });
+}
+
+CameraList VirtualInterface::GetCameras(bool updateCameras) const {
+    std::lock_guard lock(m_mutex);
+    if (updateCameras) const_cast<VirtualInterface*>(this)->m_lastSeen = PluggedSerials();
+    CameraList list;
+    for (const auto& camera : DeviceRegistry::Instance().PluggedCameras(m_identity.id))
+        if (m_lastSeen.count(camera->Device().Identity().serialNumber)) list.Add(CameraPtr(camera));
+    return list;
+}
+
+bool VirtualInterface::UpdateCameras() {
+    std::lock_guard lock(m_mutex);
+    std::set<std::string> seen = PluggedSerials();
+    const bool changed = seen != m_lastSeen;
+    m_lastSeen = std::move(seen);
+    return changed;
+}
+
+GenApi::INodeMap& VirtualInterface::GetTLNodeMap() const { return *m_memory->map; }
+
+void VirtualInterface::RegisterEventHandler(EventHandler& handler) {
+    if (!dynamic_cast<IDeviceArrivalEventHandler*>(&handler) && !dynamic_cast<IDeviceRemovalEventHandler*>(&handler))
+        CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER,
+                      "An interface takes device arrival and removal handlers only");
+    m_handlers.Add(handler);
+}
+
+void VirtualInterface::UnregisterEventHandler(EventHandler& handler) { m_handlers.Remove(handler); }
+
+bool VirtualInterface::IsInUse() const {
+    // The registry keeps one share of every camera and the list below another; any further
+    // share is the program's.
+    for (const auto& camera : DeviceRegistry::Instance().AllCameras())
+        if (camera->Device().Identity().interfaceID == m_identity.id && camera.use_count() > 2) return true;
+    return false;
+}
+
+void VirtualInterface::Broadcast(unsigned int deviceKey, unsigned int groupKey, unsigned int groupMask,
+                                 std::vector<ActionCommandResult>& answers) const {
+    for (const auto& camera : DeviceRegistry::Instance().PluggedCameras(m_identity.id)) {
+        CameraDevice& device = camera->Device();
+        if (!device.OnActionCommand(deviceKey, groupKey, groupMask)) continue;
+        ActionCommandResult answer;
+        answer.DeviceAddress = device.Identity().ipAddress;
+        answer.Status = ACTION_COMMAND_STATUS_OK;
+        answers.push_back(answer);
+    }
+}
+
+void VirtualInterface::SendActionCommand(unsigned int deviceKey, unsigned int groupKey, unsigned int groupMask,
+                                         unsigned long long actionTime, unsigned int* pResultSize,
+                                         ActionCommandResult results[]) const {
+    if (!IsGigE())
+        CORVANE_THROW(CORVANE_ERR_NOT_AVAILABLE,
+                      "Action commands travel over GigE Vision; " << m_identity.id << " is a " << m_identity.kind
+                                                                   << " interface");
+    (void)actionTime;  // the virtual cameras keep no PTP time: a scheduled action runs at once
+    std::vector<ActionCommandResult> answers;
+    Broadcast(deviceKey, groupKey, groupMask, answers);
+    ReportActionAnswers(answers, pResultSize, results);
+}
+
+void ReportActionAnswers(const std::vector<ActionCommandResult>& answers, unsigned int* pResultSize,
+                         ActionCommandResult results[]) {
+    if (!pResultSize) return;
+    if (results) {
+        const size_t room = std::min<size_t>(*pResultSize, answers.size());
+        std::copy_n(answers.begin(), room, results);
+    }
+    *pResultSize = static_cast<unsigned int>(answers.size());
+}
+
+uint64_t SerialAsNumber(const std::string& serial) {
+    uint64_t value = 0;
+    for (char c : serial)
+        if (c >= '0' && c <= '9') value = value * 10 + static_cast<uint64_t>(c - '0');
+    return value;
+}
+
+}  // namespace Corvane::detail
