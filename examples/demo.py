@@ -1,4 +1,11 @@
-"""A first look at the SDK: the library version and the cameras the system finds."""
+"""A tour of the SDK: find the cameras, configure one, stream 100 frames into NumPy, save a few.
+
+Run with ./run demo. Images are written to demo_output/ as PGM files.
+"""
+import pathlib
+import time
+
+import numpy as np
 import Tervolo
 
 
@@ -10,10 +17,46 @@ def main():
     cameras = system.GetCameras()
     print(f"{len(cameras)} camera(s) found")
     for index in range(len(cameras)):
-        print(f"  [{index}] {cameras[index].GetUniqueID()}")
+        camera = cameras[index]
+        print(f"  [{index}] {camera.TLDevice.DeviceModelName.GetValue()} "
+              f"serial {camera.TLDevice.DeviceSerialNumber.GetValue()} ({camera.GetUniqueID()})")
+    del camera
 
-    # Cameras must be let go before the system is released.
-    cameras.Clear()
+    camera = cameras[0]
+    camera.Init()
+    camera.Width.SetValue(1024)
+    camera.Height.SetValue(768)
+    camera.PixelFormat.SetValue(Tervolo.PixelFormat_Mono8)
+    camera.ExposureTime.SetValue(2000.0)
+    camera.AcquisitionFrameRateEnable.SetValue(True)
+    camera.AcquisitionFrameRate.SetValue(200.0)
+    print(f"configured {camera.Width.GetValue()} x {camera.Height.GetValue()} "
+          f"{camera.PixelFormat.GetCurrentEntry().GetSymbolic()}, payload {camera.PayloadSize.GetValue()} bytes")
+
+    output = pathlib.Path("demo_output")
+    output.mkdir(exist_ok=True)
+    camera.BeginAcquisition()
+    start = time.perf_counter()
+    frame_ids, means = [], []
+    for index in range(100):
+        image = camera.GetNextImage(1000)
+        if index % 10 == 0:
+            pixels = image.GetNDArray()
+            means.append(float(np.mean(pixels)))
+        if index % 25 == 0:
+            image.Save(str(output / f"frame_{image.GetFrameID():03d}.pgm"))
+        frame_ids.append(image.GetFrameID())
+        image.Release()
+    elapsed = time.perf_counter() - start
+    camera.EndAcquisition()
+
+    print(f"acquired {len(frame_ids)} frames in {elapsed:.2f} s: {len(frame_ids) / elapsed:.1f} frames/s")
+    print(f"frame IDs {frame_ids[0]} .. {frame_ids[-1]}, mean intensities {', '.join(f'{m:.1f}' for m in means)}")
+    print(f"saved {len(list(output.glob('*.pgm')))} frames to {output}/")
+
+    camera.DeInit()
+    del camera
+    cameras.Clear()  # cameras must be let go before the system is released
     system.ReleaseInstance()
 
 

@@ -254,7 +254,8 @@ def test_virtual_camera_defaults(out):
     assert mono8.get("Name") == "EnumEntry_PixelFormat_Mono8"
     assert int(mono8.find(NS + "Value").text) == 0x01080001
     assert nodes["ExposureTime"].find(NS + "Unit").text == "us"
-    assert int(nodes["Width"].find(NS + "Max").text) == 1440
+    # The region follows the sensor: Width is bounded by WidthMax, which the device sets.
+    assert nodes["Width"].find(NS + "pMax").text == "WidthMax" and nodes["Width"].find(NS + "Max") is None
     geometry = nodes["DeviceTapGeometry"].find(NS + "EnumEntry").find(NS + "Symbolic").text
     assert geometry == "Geometry_1X_1Y"
     ccp = load_xml(out, "TLDevice")["GevCCP"].findall(NS + "EnumEntry")
@@ -271,7 +272,7 @@ def test_output_is_deterministic(out, tmp_path):
 
 @pytest.mark.parametrize("file,line", [
     ("attribute_overrides.tsv", "Camera\tPixelFormat\tdefault=Mono9"),
-    ("attribute_overrides.tsv", "Camera\tWidth\tdefault=5000"),
+    ("attribute_overrides.tsv", "Camera\tWidth\tdefault=20000"),
     ("attribute_overrides.tsv", "Camera\tNoSuchFeature\tdefault=1"),
     ("enum_values.tsv", "PixelFormatEnums\tMono16\t0x01080001"),
     ("camera_features.tsv", "Width\tinteger\t-"),

@@ -53,7 +53,7 @@ DEVICES = {
     "TLStream": ("TLStream", "Tervolo Virtual Transport Layer Stream"),
 }
 SCOPES = tuple(DEVICES)
-ATTRIBUTE_KEYS = {"access", "unit", "min", "max", "inc", "default", "length", "repr",
+ATTRIBUTE_KEYS = {"access", "unit", "min", "max", "pmax", "inc", "default", "length", "repr",
                   "visibility", "selected"}
 # Each register starts on this boundary; the first one at REGISTER_BASE.
 REGISTER_ALIGN = 8
@@ -584,7 +584,11 @@ def write_device_xml(catalog, scope):
                 x.leaf("Streamable", "Yes", 2)
             x.leaf("pValue", f.register_name, 2)
             x.leaf("Min", _fmt_number("integer", a["min"]), 2)
-            x.leaf("Max", _fmt_number("integer", a["max"]), 2)
+            # pmax: the maximum follows another feature (a region limited by the sensor).
+            if a.get("pmax"):
+                x.leaf("pMax", a["pmax"], 2)
+            else:
+                x.leaf("Max", _fmt_number("integer", a["max"]), 2)
             x.leaf("Inc", _fmt_number("integer", a["inc"]), 2)
             if a.get("unit"):
                 x.leaf("Unit", a["unit"], 2)

@@ -3,6 +3,7 @@
 //   {"cameras": [
 //      {"serial": "30000001", "model": "Virtual Mono", "interface": "GigE",
 //       "width": 2048, "height": 1536, "color": false, "playback": "/path/to/frames",
+//       "lineTimeNs": 4630,
 //       "deviceKey": 1, "groupKey": 1, "groupMask": 1},
 //      ...]}
 // Only "serial" is required; "interface" is "GigE" (default) or "USB3".
@@ -49,6 +50,10 @@ std::vector<std::pair<CameraIdentity, std::string>> ConfiguredCameras() {
             id.sensorWidth = entry.value("width", id.sensorWidth);
             id.sensorHeight = entry.value("height", id.sensorHeight);
             id.playbackFolder = entry.value("playback", std::string());
+            id.lineTimeNs = entry.value("lineTimeNs", id.lineTimeNs);
+            if (id.lineTimeNs == 0 || id.lineTimeNs > 1000000)
+                CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER,
+                              "Camera " << id.serialNumber << ": lineTimeNs must be between 1 and 1000000");
             id.deviceKey = entry.value("deviceKey", 0u);
             id.groupKey = entry.value("groupKey", 0u);
             id.groupMask = entry.value("groupMask", 0u);

@@ -233,6 +233,7 @@ AcquisitionSettings CameraDevice::ReadSettings() {
     s.triggerMode = f.TriggerMode.GetValue();
     s.triggerSource = f.TriggerSource.GetValue();
     s.playbackFolder = m_identity.playbackFolder;
+    s.lineTimeNs = m_identity.lineTimeNs;
 
     GenApi::INodeMap& stream = m_tlStream.Map();
     s.bufferCount = static_cast<size_t>(m_tlStream.ReadInt("StreamBufferCountManual"));
