@@ -21,4 +21,5 @@
 %include "events/logging.i"
 %include "devices/transport_layer.i"
 %include "devices/cameras.i"
+%include "devices/interfaces.i"
 %include "devices/system.i"

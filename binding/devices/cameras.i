@@ -25,6 +25,7 @@ TERVOLO_INDEX_ERRORS(Corvane::ICameraList::__getitem__)
   unsigned int __len__() const { return $self->GetSize(); }
 }
 // A Python subclass of CameraList answers the list's virtual methods.
+TERVOLO_DIRECTOR_POINTER_RESULT(Corvane::CameraPtr)
 %feature("director") Corvane::CameraList;
 %feature("nodirector") Corvane::CameraList::operator[];
 TERVOLO_DIRECTOR_METHOD(Corvane::CameraList::GetSize)

@@ -4,6 +4,8 @@
 %}
 
 %include "Corvane/LibraryVersion.h"
+// The system's transport-layer features: reached, never replaced.
+%immutable Corvane::ISystem::TLSystem;
 %newobject Corvane::System::GetInstance;
 %include "Corvane/System.h"
 

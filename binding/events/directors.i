@@ -58,3 +58,18 @@ static void ReportOnSdkThread(PyObject *self) {
 %define TERVOLO_DIRECTOR_METHOD(method)
 %feature("nothreadallow") method;
 %enddef
+
+// A smart pointer an override returns by value: it must be a wrapped pointer of that type,
+// never None (the copy would read through a null address).
+%define TERVOLO_DIRECTOR_POINTER_RESULT(Type)
+%typemap(directorout) Type (void *swig_argp, int swig_res = 0) {
+  swig_res = SWIG_ConvertPtr($input, &swig_argp, $descriptor(Type *), 0);
+  if (!SWIG_IsOK(swig_res) || !swig_argp) {
+    Swig::DirectorTypeMismatchException::raise(
+        SWIG_ErrorType(SWIG_IsOK(swig_res) ? SWIG_TypeError : SWIG_ArgError(swig_res)),
+        "in output value of type '$type'");
+  }
+  $result = *(reinterpret_cast< Type * >(swig_argp));
+  if (SWIG_IsNewObj(swig_res)) delete reinterpret_cast< Type * >(swig_argp);
+}
+%enddef

@@ -17,6 +17,9 @@
 %exception method {
   try {
     $action
+  } catch (Swig::DirectorException &) {
+    // A Python override (a list subclass's GetByIndex) raised: its error is already set.
+    SWIG_fail;
   } catch (const Corvane::Exception&) {
     SWIG_exception_fail(SWIG_IndexError, "Index out of bounds");
   }
