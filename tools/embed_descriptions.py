@@ -23,8 +23,8 @@ def main(argv):
         sys.exit(__doc__)
     output = pathlib.Path(argv[1])
     entries = []
-    for spec in argv[2:]:
-        name, _, path = spec.partition("=")
+    for argument in argv[2:]:
+        name, _, path = argument.partition("=")
         text = pathlib.Path(path).read_text(encoding="utf-8")
         if ")corvxml" in text:
             sys.exit(f"{path}: contains the literal delimiter")

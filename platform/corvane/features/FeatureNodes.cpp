@@ -6,29 +6,9 @@ namespace Corvane::detail {
 
 // The member-to-entry tables of every typed enumeration, from the catalog. The table is sized
 // first: sizing clears it.
-#define CORVANE_ENUM_BEGIN(EnumType, Feature)                                  \
-    template <>                                                                \
-    void MapEnumMembers<EnumType>(GenApi::CEnumerationTRef<EnumType> & node) { \
-        std::vector<const char*> names;
-#define CORVANE_ENUM_ENTRY(EnumType, Member, Symbolic, DeviceValue) names.push_back(Symbolic);
-#define CORVANE_ENUM_MEMBER(EnumType, Member) names.push_back(nullptr);
-#define CORVANE_ENUM_END(EnumType, Sentinel, Count)                                 \
-    node.SetNumEnums(Count);                                                        \
-    for (size_t i = 0; i < names.size(); ++i)                                       \
-        if (names[i]) node.SetEnumReference(static_cast<int>(i), names[i]);         \
-    }
+#include "features/EnumMemberTables.inc"
 #include "Corvane/CameraEnumEntries.inc"
-#define CORVANE_ENUM_BEGIN(EnumType, Feature)                                  \
-    template <>                                                                \
-    void MapEnumMembers<EnumType>(GenApi::CEnumerationTRef<EnumType> & node) { \
-        std::vector<const char*> names;
-#define CORVANE_ENUM_ENTRY(EnumType, Member, Symbolic, DeviceValue) names.push_back(Symbolic);
-#define CORVANE_ENUM_MEMBER(EnumType, Member) names.push_back(nullptr);
-#define CORVANE_ENUM_END(EnumType, Sentinel, Count)                                 \
-    node.SetNumEnums(Count);                                                        \
-    for (size_t i = 0; i < names.size(); ++i)                                       \
-        if (names[i]) node.SetEnumReference(static_cast<int>(i), names[i]);         \
-    }
+#include "features/EnumMemberTables.inc"
 #include "Corvane/TransportLayerEnumEntries.inc"
 
 #define CORVANE_BIND(Interface, Name) BindFeature<GenApi::Interface>(Name, map, #Name);
