@@ -1,5 +1,8 @@
 // SDK errors become CorvaneException; the interpreter lock is back before translation
 // (the thread-allow guard ends with the failed call).
+// Member accessors take part too: reached through a smart pointer they call its operator->,
+// which throws for a null pointer.
+%allowexception;
 %exception {
   try {
     $action

@@ -378,3 +378,19 @@ def test_list_overrides_returning_none_or_raising_never_crash(isolated, cls, poi
         "RuntimeError | SWIG director method error. In method 'GetByIndex': IndexError: past the end",
         "RuntimeError | SWIG director method error. In method 'GetByIndex': IndexError: past the end",
     ], result.stdout + result.stderr
+
+
+@pytest.mark.parametrize("entry, null", [
+    ("_SWIG_SysPtr_TLSystem_get", Tervolo.SystemPtr),
+    ("_SWIG_IFacePtr_TLInterface_get", Tervolo.InterfacePtr),
+    ("_SWIG_CamPtr_Width_get", Tervolo.CameraPtr),
+])
+def test_members_through_a_null_pointer_raise(isolated, entry, null):
+    result = isolated(f"""
+        import _Tervolo, Tervolo
+        try:
+            _Tervolo.{entry}(Tervolo.{null.__name__}())
+        except Tervolo.CorvaneException:
+            print(Tervolo.CorvaneException.errorcode == Tervolo.CORVANE_ERR_INVALID_HANDLE)
+    """)
+    assert result.stdout.split() == ["True"], result.stdout + result.stderr
