@@ -8,6 +8,21 @@
 %nodefaultctor Corvane::ICameraBase;
 %nodefaultctor Corvane::CameraBase;
 %nodefaultctor Corvane::Camera;
+// Raw register access takes and gives one 32-bit value instead of a buffer and a length.
+%ignore Corvane::ICameraBase::ReadPort;
+%ignore Corvane::ICameraBase::WritePort;
+%rename(ReadPort) Corvane::ICameraBase::ReadPortValue;
+%rename(WritePort) Corvane::ICameraBase::WritePortValue;
+%extend Corvane::ICameraBase {
+  uint32_t ReadPortValue(uint64_t iAddress) {
+    uint32_t value = 0;
+    $self->ReadPort(iAddress, &value, sizeof value);
+    return value;
+  }
+  void WritePortValue(uint64_t iAddress, uint32_t pBuffer) {
+    $self->WritePort(iAddress, &pBuffer, sizeof pBuffer);
+  }
+}
 %include "Corvane/CameraBase.h"
 %include "Corvane/Camera.h"
 %template(_SWIG_CamPtr) Corvane::BasePtr<Corvane::Camera, Corvane::ICameraBase>;

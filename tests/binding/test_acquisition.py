@@ -271,3 +271,26 @@ def test_lifetime_misuse_raises_instead_of_crashing(isolated):
     """)
     assert result.returncode == 0, result.stderr
     assert result.stdout.startswith("['CorvaneException', 'CorvaneException', 'CorvaneException'"), result.stdout
+
+
+def test_image_list_events(camera):
+    class Lists(Tervolo.ImageListEventHandler):
+        def __init__(self):
+            super().__init__()
+            self.sizes = []
+
+        def OnImageListEvent(self, imageList):
+            self.sizes.append(imageList.GetSize())
+
+    lists = Lists()
+    camera.RegisterEventHandler(lists)
+    camera.AcquisitionMode.SetValue(Tervolo.AcquisitionMode_MultiFrame)
+    camera.AcquisitionFrameCount.SetValue(3)
+    camera.BeginAcquisition()
+    while len(lists.sizes) < 3:
+        threading.Event().wait(0.01)
+    camera.EndAcquisition()
+    camera.UnregisterEventHandler(lists)
+    assert lists.sizes == [1, 1, 1]
+    with pytest.raises(RuntimeError, match="accessing protected member OnImageListEvent"):
+        Tervolo.ImageListEventHandler.OnImageListEvent(lists, Tervolo.ImageList())

@@ -132,3 +132,39 @@ def test_transport_layer_classes_over_any_node_map(camera):
     with pytest.raises(TypeError, match="in method 'new_TransportLayerDevice', argument 1 of type "
                                         "'Corvane::GenApi::INodeMap \\*'"):
         Tervolo.TransportLayerDevice("map")
+
+
+def test_raw_port_access_reaches_the_register_space(camera):
+    address = Tervolo.CRegisterPtr(camera.GetNodeMap().GetNode("WidthReg")).GetAddress()
+    camera.WritePort(address, 256)
+    assert camera.Width.GetValue() == 256  # the node map sees what the port wrote
+    assert camera.ReadPort(address) == 256
+    assert camera.get().ReadPort(address) == 256
+    for bad in (-1, 2**32):
+        with pytest.raises(OverflowError, match="in method '_SWIG_CamPtr_WritePort', argument 3 of type 'uint32_t'"):
+            camera.WritePort(address, bad)
+    with pytest.raises(Tervolo.CorvaneException):
+        camera.ReadPort(0x10)  # outside the register space
+
+
+def test_user_sets_save_and_load(camera):
+    camera.Width.SetValue(800)
+    camera.UserSetSelector.SetValue(Tervolo.UserSetSelector_UserSet1)
+    camera.UserSetSave.Execute()
+    camera.Width.SetValue(640)
+    camera.UserSetLoad.Execute()
+    assert camera.Width.GetValue() == 800
+    camera.UserSetSelector.SetValue(Tervolo.UserSetSelector_UserSet0)
+    with pytest.raises(Tervolo.CorvaneException, match="never saved"):
+        camera.UserSetLoad.Execute()
+    camera.UserSetSelector.SetValue(Tervolo.UserSetSelector_Default)
+    camera.UserSetLoad.Execute()
+    assert camera.Width.GetValue() == 1440  # factory settings: the whole sensor
+
+
+def test_device_temperature_is_live(camera):
+    first = camera.DeviceTemperature.GetValue()
+    camera.BeginAcquisition()
+    warm = camera.DeviceTemperature.GetValue()
+    camera.EndAcquisition()
+    assert 20.0 < first < warm < 60.0

@@ -1,5 +1,6 @@
 #include "devices/CameraDevice.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "CorvanePlatform/VirtualDeviceRegisters.h"
@@ -72,6 +73,15 @@ CameraDevice::CameraDevice(CameraIdentity identity)
 
     m_device.Space().SetWriteHook([this](int64_t address, int64_t length) { OnDeviceWrite(address, length); });
     m_tlStream.Space().SetReadHook([this](int64_t, int64_t) { RefreshStreamCounters(); });
+    // The sensor warms up while it streams and cools down when it rests.
+    const int64_t temperatureAddress = static_cast<int64_t>(m_device.Slot("DeviceTemperature").address);
+    m_device.Space().SetReadHook([this, temperatureAddress](int64_t address, int64_t length) {
+        if (address <= temperatureAddress && temperatureAddress < address + length) {
+            const double seconds = static_cast<double>(m_clock->NowNs()) / 1e9;
+            const double warm = m_engine.IsStreaming() ? 9.0 : 0.0;
+            m_device.WriteFloat("DeviceTemperature", 31.0 + warm + 0.25 * std::sin(seconds / 7.0));
+        }
+    });
     StreamObservers observers;
     observers.onFrame = [this](const FrameHandle& frame) { OnFrame(frame); };
     observers.onDropped = [this](const DroppedFrame& drop) { OnDropped(drop); };
@@ -274,6 +284,10 @@ void CameraDevice::OnDeviceWrite(int64_t address, int64_t length) {
                 m_notifications.insert(selector);
             else
                 m_notifications.erase(selector);
+        } else if (feature == "UserSetSave" && m_initialized) {
+            SaveUserSet();
+        } else if (feature == "UserSetLoad" && m_initialized) {
+            LoadUserSet();
         } else if (feature == "TestEventGenerate") {
             RaiseDeviceEvent("Test", kEventTest, 0, 0);
         } else if (feature == "TimestampLatch") {
@@ -285,14 +299,65 @@ void CameraDevice::OnDeviceWrite(int64_t address, int64_t length) {
             if (m_streaming) m_engine.UpdateSettings(ReadSettings());
         }
     } catch (const Exception& e) {
+        FinishCommand(*slot);
+        // A user set that cannot be saved or loaded fails the command that asked for it;
+        // other reactions are the device's own business and only logged.
+        if (feature == "UserSetSave" || feature == "UserSetLoad") throw;
         CORVANE_LOG(LOG_LEVEL_WARN, "Camera", "Camera " << m_identity.serialNumber << ": " << feature << ": "
                                                         << e.GetErrorMessage());
+        return;
     }
+    FinishCommand(*slot);
+}
+
+void CameraDevice::FinishCommand(const Virtual::RegisterSlot& slot) {
     // Commands are done once the device has acted on them.
-    if (slot->kind == Virtual::SlotKind::Int && slot->length == 4 &&
-        (feature == "TriggerSoftware" || feature == "TimestampReset" || feature == "TestEventGenerate" || feature == "TimestampLatch" ||
-         feature == "AcquisitionStart" || feature == "AcquisitionStop" || feature == "AcquisitionAbort"))
-        m_device.WriteInt(feature, 0);
+    static const char* const kCommands[] = {"TriggerSoftware", "TimestampReset", "TestEventGenerate", "UserSetSave",
+                                            "UserSetLoad", "TimestampLatch", "AcquisitionStart", "AcquisitionStop",
+                                            "AcquisitionAbort"};
+    if (slot.kind != Virtual::SlotKind::Int || slot.length != 4) return;
+    for (const char* command : kCommands)
+        if (std::strcmp(slot.feature, command) == 0) m_device.WriteInt(command, 0);
+}
+
+void CameraDevice::SaveUserSet() {
+    const int set = static_cast<int>(m_features->UserSetSelector.GetValue());
+    if (set == UserSetSelector_Default)
+        CORVANE_THROW(CORVANE_ERR_ACCESS_DENIED, "The Default user set holds the factory settings and cannot be saved");
+    auto& saved = m_userSets[set];
+    saved.clear();
+    for (const auto& slot : Virtual::kVirtualCameraRegisters) {
+        const std::string name = slot.feature;
+        if (slot.access != Virtual::SlotAccess::RW || name.rfind("UserSet", 0) == 0) continue;
+        if (slot.kind != Virtual::SlotKind::Int && slot.kind != Virtual::SlotKind::Float) continue;
+        std::vector<uint8_t> bytes(slot.length);
+        m_device.Space().DeviceRead(static_cast<int64_t>(slot.address), bytes.data(), slot.length);
+        saved.emplace_back(&slot, std::move(bytes));
+    }
+    CORVANE_LOG(LOG_LEVEL_INFO, "Camera", "Camera " << m_identity.serialNumber << ": user set " << set << " saved");
+}
+
+void CameraDevice::LoadUserSet() {
+    if (m_streaming) CORVANE_THROW(CORVANE_ERR_BUSY, "User sets cannot be loaded while the camera is streaming");
+    const int set = static_cast<int>(m_features->UserSetSelector.GetValue());
+    if (set == UserSetSelector_Default) {
+        for (const auto& slot : Virtual::kVirtualCameraRegisters) {
+            const std::string name = slot.feature;
+            if (slot.access != Virtual::SlotAccess::RW || name.rfind("UserSet", 0) == 0) continue;
+            if (slot.kind == Virtual::SlotKind::Int) m_device.Space().WriteUInt(slot.address, slot.length, slot.initialInt);
+            if (slot.kind == Virtual::SlotKind::Float) m_device.Space().WriteFloat(slot.address, slot.length, slot.initialFloat);
+        }
+        m_device.WriteInt("Width", static_cast<int64_t>(m_identity.sensorWidth));
+        m_device.WriteInt("Height", static_cast<int64_t>(m_identity.sensorHeight));
+    } else {
+        auto it = m_userSets.find(set);
+        if (it == m_userSets.end())
+            CORVANE_THROW(CORVANE_ERR_NOT_AVAILABLE, "User set " << set << " was never saved; select it and execute UserSetSave first");
+        for (const auto& [slot, bytes] : it->second)
+            m_device.Space().DeviceWrite(static_cast<int64_t>(slot->address), bytes.data(), slot->length);
+    }
+    UpdateDerivedFeatures();
+    CORVANE_LOG(LOG_LEVEL_INFO, "Camera", "Camera " << m_identity.serialNumber << ": user set " << set << " loaded");
 }
 
 void CameraDevice::RefreshStreamCounters() {
@@ -481,6 +546,7 @@ void CameraDevice::ReadPort(uint64_t address, void* buffer, size_t length) {
 void CameraDevice::WritePort(uint64_t address, const void* buffer, size_t length) {
     RequireValid("WritePort");
     m_device.Space().Write(buffer, static_cast<int64_t>(address), static_cast<int64_t>(length));
+    m_device.Invalidate(static_cast<int64_t>(address), static_cast<int64_t>(length));
 }
 
 bool CameraDevice::OnActionCommand(uint32_t deviceKey, uint32_t groupKey, uint32_t groupMask) {

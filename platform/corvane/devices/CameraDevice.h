@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -89,6 +90,10 @@ private:
     void OnDeviceWrite(int64_t address, int64_t length);
     void OnStreamWrite(int64_t address, int64_t length);
     void RefreshStreamCounters();
+    // User sets: the device's read-write settings saved under a selector value, and loaded back.
+    void SaveUserSet();
+    void FinishCommand(const Virtual::RegisterSlot& slot);
+    void LoadUserSet();
     void UpdateDerivedFeatures();
     void OnFrame(const FrameHandle& frame);
     ImagePtr WrapFrame(const FrameHandle& frame);
@@ -115,6 +120,7 @@ private:
     std::vector<UserBuffer> m_userBuffers;
     std::mutex m_notificationMutex;
     std::set<int> m_notifications;  // EventSelectorEnums with notification on
+    std::map<int, std::vector<std::pair<const Virtual::RegisterSlot*, std::vector<uint8_t>>>> m_userSets;
     CameraEvents m_events;
     std::mutex m_deliveryControl;  // serialises starting and stopping the delivery thread
     std::thread m_delivery;

@@ -17,6 +17,8 @@ CameraEvents::CameraEvents(std::string serial) : m_serial(std::move(serial)) {}
 void CameraEvents::Register(EventHandler& handler) {
     if (auto* image = dynamic_cast<ImageEventHandler*>(&handler))
         m_image.Add(*image);
+    else if (auto* list = dynamic_cast<ImageListEventHandler*>(&handler))
+        m_imageList.Add(*list);
     else if (auto* device = dynamic_cast<DeviceEventHandler*>(&handler))
         m_allDeviceEvents.Add(*device);
     else
@@ -45,6 +47,7 @@ HandlerRegistry<DeviceEventHandler>& CameraEvents::Named(const std::string& name
 
 void CameraEvents::Unregister(EventHandler& handler) {
     if (m_image.Contains(handler)) return m_image.Remove(handler);
+    if (m_imageList.Contains(handler)) return m_imageList.Remove(handler);
     if (m_allDeviceEvents.Contains(handler)) return m_allDeviceEvents.Remove(handler);
     HandlerRegistry<DeviceEventHandler>* holder = nullptr;
     {
@@ -59,6 +62,11 @@ void CameraEvents::Unregister(EventHandler& handler) {
 void CameraEvents::DeliverImage(const ImagePtr& image) {
     m_image.ForEach([&](ImageEventHandler& handler) { ImageEventDelivery::Deliver(handler, image); },
                     [&](const char* what) { ReportHandlerError(m_serial, "image event", what); });
+    if (m_imageList.Empty()) return;
+    ImageList list;
+    list.Add(image);
+    m_imageList.ForEach([&](ImageListEventHandler& handler) { ImageEventDelivery::Deliver(handler, list); },
+                        [&](const char* what) { ReportHandlerError(m_serial, "image list event", what); });
 }
 
 void CameraEvents::DeliverDeviceEvent(const std::string& name, uint64_t eventId, const void* payload,

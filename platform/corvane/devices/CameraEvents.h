@@ -24,8 +24,9 @@ public:
     void Register(ImageEventHandler& handler, uint64_t streamIndex);
     void Unregister(EventHandler& handler);
 
-    bool WantsImages() const { return !m_image.Empty(); }
-    // The image goes to every image handler; they may keep it.
+    bool WantsImages() const { return !m_image.Empty() || !m_imageList.Empty(); }
+    // The image goes to every image handler, and as a one-image list to every image list
+    // handler; they may keep it.
     void DeliverImage(const ImagePtr& image);
     void DeliverDeviceEvent(const std::string& name, uint64_t eventId, const void* payload, size_t payloadSize);
 
@@ -34,6 +35,8 @@ private:
 
     const std::string m_serial;
     HandlerRegistry<ImageEventHandler> m_image{"image events"};
+    // With one stream a list holds one image per frame; handlers receive it as a list event.
+    HandlerRegistry<ImageListEventHandler> m_imageList{"image list events"};
     HandlerRegistry<DeviceEventHandler> m_allDeviceEvents{"device events"};
     std::mutex m_mutex;  // guards m_named
     std::map<std::string, std::unique_ptr<HandlerRegistry<DeviceEventHandler>>> m_named;

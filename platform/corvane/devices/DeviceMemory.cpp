@@ -44,6 +44,10 @@ GenApi::impl::NodeMapImpl& DeviceMemory::Map() {
     return *m_map;
 }
 
+void DeviceMemory::Invalidate(int64_t address, int64_t length) {
+    if (m_map) m_map->InvalidateRegisterRange(m_space.get(), address, length);
+}
+
 const RegisterSlot& DeviceMemory::Slot(const std::string& feature) const {
     auto it = m_slots.find(feature);
     if (it == m_slots.end()) CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, m_deviceName << " has no register for " << feature);

@@ -27,6 +27,8 @@ public:
     // Builds the node map on first use.
     GenApi::impl::NodeMapImpl& Map();
     bool HasMap() const { return m_map != nullptr; }
+    // After a raw port write: nodes over those bytes read them afresh.
+    void Invalidate(int64_t address, int64_t length);
 
     // Device-side access by feature name; throws for an unknown feature.
     int64_t ReadInt(const std::string& feature) const;
