@@ -1,9 +1,18 @@
 """Streaming from a virtual camera into NumPy: modes, triggers, buffer handling, formats."""
 import threading
+import time
 
 import numpy as np
 import pytest
 import Tervolo
+
+
+def wait_until(condition, what, limit_s=120.0):
+    """Waits for a condition; a hang (a bug) fails the test instead of stalling the run."""
+    deadline = time.monotonic() + limit_s
+    while not condition():
+        assert time.monotonic() < deadline, f"gave up waiting for {what}"
+        threading.Event().wait(0.002)
 
 
 def stream_counter(camera, name):
@@ -28,8 +37,8 @@ def trigger_frames(camera, count):
     for _ in range(count):
         received = stream_counter(camera, "StreamReceivedFrameCount") + stream_counter(camera, "StreamLostFrameCount")
         camera.TriggerSoftware.Execute()
-        while stream_counter(camera, "StreamReceivedFrameCount") + stream_counter(camera, "StreamLostFrameCount") == received:
-            threading.Event().wait(0.002)
+        wait_until(lambda: stream_counter(camera, "StreamReceivedFrameCount")
+                   + stream_counter(camera, "StreamLostFrameCount") > received, "the triggered frame")
 
 
 def use_software_trigger(camera):
@@ -185,8 +194,7 @@ def test_image_and_device_events_reach_python_handlers(camera):
     camera.AcquisitionMode.SetValue(Tervolo.AcquisitionMode_MultiFrame)
     camera.AcquisitionFrameCount.SetValue(5)
     camera.BeginAcquisition()
-    while len(images.ids) < 5:
-        threading.Event().wait(0.01)
+    wait_until(lambda: len(images.ids) >= 5, "five image events")
     camera.EndAcquisition()
     camera.UnregisterEventHandler(images)
     camera.UnregisterEventHandler(exposure_end)
@@ -222,7 +230,9 @@ def test_stress_fast_stream_with_handlers_while_the_main_thread_calls_the_sdk(ca
     system.SetLoggingEventPriorityLevel(Tervolo.LOG_LEVEL_DEBUG)
     camera.RegisterEventHandler(images)
     camera.BeginAcquisition()
+    deadline = time.monotonic() + 120.0
     while len(images.ids) < 1000:
+        assert time.monotonic() < deadline, "the stream stalled"
         camera.Gain.GetValue()
         camera.IsStreaming()
         system.GetLoggingEventPriorityLevel()
@@ -287,8 +297,7 @@ def test_image_list_events(camera):
     camera.AcquisitionMode.SetValue(Tervolo.AcquisitionMode_MultiFrame)
     camera.AcquisitionFrameCount.SetValue(3)
     camera.BeginAcquisition()
-    while len(lists.sizes) < 3:
-        threading.Event().wait(0.01)
+    wait_until(lambda: len(lists.sizes) >= 3, "three image list events")
     camera.EndAcquisition()
     camera.UnregisterEventHandler(lists)
     assert lists.sizes == [1, 1, 1]
