@@ -75,6 +75,7 @@ void Logger::Log(CorvaneLogLevel priority, const char* category, std::string mes
             // A handler slower than the log: keep the newest records, count the rest.
             m_queue.pop_front();
             ++m_dropped;
+            ++m_delivered;  // handled, as far as Flush is concerned
         }
         m_queue.push_back(std::move(record));
         ++m_logged;
