@@ -394,3 +394,47 @@ def test_members_through_a_null_pointer_raise(isolated, entry, null):
             print(Tervolo.CorvaneException.errorcode == Tervolo.CORVANE_ERR_INVALID_HANDLE)
     """)
     assert result.stdout.split() == ["True"], result.stdout + result.stderr
+
+
+def test_unplugging_an_interface_takes_its_cameras_and_is_announced(isolated):
+    result = isolated("""
+        import gc, Tervolo
+        system = Tervolo.System.GetInstance()
+
+        class Watcher(Tervolo.SystemEventHandler):
+            def __init__(self):
+                super().__init__()
+                self.seen = []
+            def OnInterfaceArrival(self, interfaceID):
+                self.seen.append(("arrival", interfaceID))
+            def OnInterfaceRemoval(self, interfaceID):
+                self.seen.append(("removal", interfaceID))
+
+        class Devices(Tervolo.DeviceArrivalEventHandler):
+            def __init__(self):
+                super().__init__()
+                self.arrived = []
+            def OnDeviceArrival(self, serialNumber):
+                self.arrived.append(serialNumber)
+
+        watcher, devices = Watcher(), Devices()
+        system.RegisterEventHandler(watcher)
+        system.RegisterEventHandler(devices)
+        interfaces = system.GetInterfaces()
+        gige = interfaces[0]
+        gige_id = gige.TLInterface.InterfaceID.GetValue()
+        nodemap = gige.GetTLNodeMap()
+        Tervolo.CCommandPtr(nodemap.GetNode("VirtualInterfaceUnplug")).Execute()
+        after_unplug = (len(system.GetInterfaces()), len(system.GetCameras()), gige.get().IsValid())
+        Tervolo.CCommandPtr(nodemap.GetNode("VirtualInterfacePlug")).Execute()
+        after_plug = (len(system.GetInterfaces()), len(system.GetCameras()), gige.get().IsValid())
+        system.UnregisterEventHandler(watcher)
+        system.UnregisterEventHandler(devices)
+        print(watcher.seen == [("removal", gige_id), ("arrival", gige_id)], after_unplug, after_plug, devices.arrived)
+        del gige
+        interfaces.Clear()
+        gc.collect()
+        system.ReleaseInstance()
+    """)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.split() == ["True", "(1,", "1,", "False)", "(2,", "2,", "True)", "[21000001]"], result.stdout

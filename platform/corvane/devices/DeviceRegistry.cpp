@@ -55,7 +55,8 @@ std::vector<std::shared_ptr<Camera>> DeviceRegistry::PluggedCameras(const std::s
     std::lock_guard lock(m_mutex);
     std::vector<std::shared_ptr<Camera>> cameras;
     for (const auto& entry : m_entries)
-        if (entry.plugged && (interfaceID.empty() || entry.camera->Device().Identity().interfaceID == interfaceID))
+        if (entry.plugged && !m_unpluggedInterfaces.count(entry.camera->Device().Identity().interfaceID) &&
+            (interfaceID.empty() || entry.camera->Device().Identity().interfaceID == interfaceID))
             cameras.push_back(entry.camera);
     return cameras;
 }
@@ -87,6 +88,8 @@ void DeviceRegistry::Plug(const std::string& serialNumber) {
         if (!entry) CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, "No virtual camera with serial " << serialNumber);
         if (entry->plugged) return;
         entry->plugged = true;
+        // Into a disabled interface: it arrives when the interface comes back.
+        if (m_unpluggedInterfaces.count(entry->camera->Device().Identity().interfaceID)) return;
         camera = entry->camera;
     }
     camera->Device().Revalidate();
@@ -109,6 +112,46 @@ void DeviceRegistry::Unplug(const std::string& serialNumber) {
     Notify(camera->Device().Identity(), false);
 }
 
+bool DeviceRegistry::IsInterfacePlugged(const std::string& interfaceID) const {
+    std::lock_guard lock(m_mutex);
+    return !m_unpluggedInterfaces.count(interfaceID);
+}
+
+int DeviceRegistry::AddInterfaceListener(InterfaceListener listener) {
+    std::lock_guard lock(m_mutex);
+    m_interfaceListeners.emplace_back(m_nextListener, std::move(listener));
+    return m_nextListener++;
+}
+
+void DeviceRegistry::SetInterfacePlugged(const std::string& interfaceID, bool plugged) {
+    std::vector<std::shared_ptr<Camera>> affected;
+    std::vector<InterfaceListener> listeners;
+    {
+        std::lock_guard lock(m_mutex);
+        if (std::none_of(m_interfaces.begin(), m_interfaces.end(),
+                         [&](const InterfaceIdentity& i) { return i.id == interfaceID; }))
+            CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, "No virtual interface " << interfaceID);
+        if (plugged == !m_unpluggedInterfaces.count(interfaceID)) return;
+        if (plugged)
+            m_unpluggedInterfaces.erase(interfaceID);
+        else
+            m_unpluggedInterfaces.insert(interfaceID);
+        for (const auto& entry : m_entries)
+            if (entry.plugged && entry.camera->Device().Identity().interfaceID == interfaceID)
+                affected.push_back(entry.camera);
+        for (const auto& [id, listener] : m_interfaceListeners) listeners.push_back(listener);
+    }
+    CORVANE_LOG(LOG_LEVEL_INFO, "Devices", "Interface " << interfaceID << (plugged ? " plugged in" : " unplugged"));
+    for (const auto& camera : affected) {
+        if (plugged)
+            camera->Device().Revalidate();
+        else
+            camera->Device().Invalidate();
+        Notify(camera->Device().Identity(), plugged);
+    }
+    for (const auto& listener : listeners) listener(interfaceID, plugged);
+}
+
 int DeviceRegistry::AddListener(Listener listener) {
     std::lock_guard lock(m_mutex);
     m_listeners.emplace_back(m_nextListener, std::move(listener));
@@ -118,6 +161,7 @@ int DeviceRegistry::AddListener(Listener listener) {
 void DeviceRegistry::RemoveListener(int id) {
     std::lock_guard lock(m_mutex);
     std::erase_if(m_listeners, [&](const auto& l) { return l.first == id; });
+    std::erase_if(m_interfaceListeners, [&](const auto& l) { return l.first == id; });
 }
 
 void DeviceRegistry::Notify(const CameraIdentity& identity, bool plugged) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,13 @@ public:
     std::shared_ptr<Camera> Add(CameraIdentity identity, const std::string& interfaceKind);
     bool IsPlugged(const std::string& serialNumber) const;
 
+    // An interface taken out takes its cameras with it (each one's removal is delivered);
+    // plugged back, the cameras that were plugged into it arrive again.
+    void SetInterfacePlugged(const std::string& interfaceID, bool plugged);
+    bool IsInterfacePlugged(const std::string& interfaceID) const;
+    using InterfaceListener = std::function<void(const std::string& interfaceID, bool plugged)>;
+    int AddInterfaceListener(InterfaceListener listener);
+
     // Called with (serial, plugged) after each change, without the registry's lock held.
     using Listener = std::function<void(const CameraIdentity&, bool plugged)>;
     int AddListener(Listener listener);
@@ -57,6 +65,8 @@ private:
     std::vector<InterfaceIdentity> m_interfaces;
     std::vector<Entry> m_entries;
     std::vector<std::pair<int, Listener>> m_listeners;
+    std::vector<std::pair<int, InterfaceListener>> m_interfaceListeners;
+    std::set<std::string> m_unpluggedInterfaces;
     int m_nextListener = 1;
 };
 

@@ -21,7 +21,9 @@ constexpr int64_t kSerialAddress = 0x00;
 constexpr int64_t kSerialLength = 64;
 constexpr int64_t kPlugAddress = 0x40;
 constexpr int64_t kUnplugAddress = 0x44;
-constexpr size_t kControlSpaceSize = 0x48;
+constexpr int64_t kInterfacePlugAddress = 0x48;
+constexpr int64_t kInterfaceUnplugAddress = 0x4C;
+constexpr size_t kControlSpaceSize = 0x50;
 
 const char* const kControlDescription = R"(<?xml version="1.0" encoding="utf-8"?>
 <RegisterDescription ModelName="TLInterface" VendorName="Tervolo" StandardNameSpace="None" SchemaMajorVersion="1" SchemaMinorVersion="1" SchemaSubMinorVersion="0" MajorVersion="1" MinorVersion="0" SubMinorVersion="0" ProductGuid="0c7b7a0e-5d0e-4c1b-9a55-3f1a8a2d6e01" VersionGuid="0c7b7a0e-5d0e-4c1b-9a55-3f1a8a2d6e02" xmlns="http://www.genicam.org/GenApi/Version_1_1">
@@ -34,6 +36,8 @@ const char* const kControlDescription = R"(<?xml version="1.0" encoding="utf-8"?
     <pFeature>VirtualDeviceSerial</pFeature>
     <pFeature>VirtualDevicePlug</pFeature>
     <pFeature>VirtualDeviceUnplug</pFeature>
+    <pFeature>VirtualInterfacePlug</pFeature>
+    <pFeature>VirtualInterfaceUnplug</pFeature>
   </Category>
   <StringReg Name="VirtualDeviceSerial" NameSpace="Custom">
     <DisplayName>Virtual Device Serial</DisplayName>
@@ -67,6 +71,36 @@ const char* const kControlDescription = R"(<?xml version="1.0" encoding="utf-8"?
   </Command>
   <IntReg Name="VirtualDeviceUnplugReg">
     <Address>0x44</Address>
+    <Length>4</Length>
+    <AccessMode>RW</AccessMode>
+    <pPort>VirtualControl</pPort>
+    <Cachable>NoCache</Cachable>
+    <Sign>Unsigned</Sign>
+    <Endianess>LittleEndian</Endianess>
+  </IntReg>
+  <Command Name="VirtualInterfacePlug" NameSpace="Custom">
+    <DisplayName>Virtual Interface Plug</DisplayName>
+    <ToolTip>Enables this interface with its cameras; interface arrival is delivered.</ToolTip>
+    <pValue>VirtualInterfacePlugReg</pValue>
+    <CommandValue>1</CommandValue>
+  </Command>
+  <IntReg Name="VirtualInterfacePlugReg">
+    <Address>0x48</Address>
+    <Length>4</Length>
+    <AccessMode>RW</AccessMode>
+    <pPort>VirtualControl</pPort>
+    <Cachable>NoCache</Cachable>
+    <Sign>Unsigned</Sign>
+    <Endianess>LittleEndian</Endianess>
+  </IntReg>
+  <Command Name="VirtualInterfaceUnplug" NameSpace="Custom">
+    <DisplayName>Virtual Interface Unplug</DisplayName>
+    <ToolTip>Disables this interface as if its adapter were removed; its cameras go with it and interface removal is delivered.</ToolTip>
+    <pValue>VirtualInterfaceUnplugReg</pValue>
+    <CommandValue>1</CommandValue>
+  </Command>
+  <IntReg Name="VirtualInterfaceUnplugReg">
+    <Address>0x4C</Address>
     <Length>4</Length>
     <AccessMode>RW</AccessMode>
     <pPort>VirtualControl</pPort>
@@ -126,6 +160,8 @@ VirtualInterface::VirtualInterface(std::unique_ptr<InterfaceMemory> memory, Inte
 
 VirtualInterface::~VirtualInterface() { DeviceRegistry::Instance().RemoveListener(m_listener); }
 
+bool VirtualInterface::IsValid() { return DeviceRegistry::Instance().IsInterfacePlugged(m_identity.id); }
+
 std::set<std::string> VirtualInterface::PluggedSerials() const {
     std::set<std::string> serials;
     for (const auto& camera : DeviceRegistry::Instance().PluggedCameras(m_identity.id))
@@ -150,6 +186,14 @@ void VirtualInterface::RefreshRegisters() {
 }
 
 void VirtualInterface::OnControlWritten(int64_t address, int64_t length) {
+    const bool interfacePlug = Overlaps(address, length, kInterfacePlugAddress, 4);
+    const bool interfaceUnplug = Overlaps(address, length, kInterfaceUnplugAddress, 4);
+    if (interfacePlug || interfaceUnplug) {
+        m_memory->control.WriteUInt(kInterfacePlugAddress, 4, 0);
+        m_memory->control.WriteUInt(kInterfaceUnplugAddress, 4, 0);
+        DeviceRegistry::Instance().SetInterfacePlugged(m_identity.id, interfacePlug);
+        return;
+    }
     const bool plug = Overlaps(address, length, kPlugAddress, 4);
     const bool unplug = Overlaps(address, length, kUnplugAddress, 4);
     if (!plug && !unplug) return;

@@ -49,7 +49,8 @@ public:
     void SendActionCommand(unsigned int deviceKey, unsigned int groupKey, unsigned int groupMask,
                            unsigned long long actionTime = 0, unsigned int* pResultSize = 0,
                            ActionCommandResult results[] = 0) const override;
-    bool IsValid() override { return true; }
+    // False while the interface is unplugged.
+    bool IsValid() override;
 
 private:
     std::set<std::string> PluggedSerials() const;

@@ -37,9 +37,27 @@ SystemState::SystemState()
     }
     m_listener = registry.AddListener(
         [this](const CameraIdentity& identity, bool plugged) { OnPlugged(identity.serialNumber, plugged); });
+    m_interfaceListener = registry.AddInterfaceListener(
+        [this](const std::string& interfaceID, bool plugged) { OnInterfacePlugged(interfaceID, plugged); });
 }
 
-SystemState::~SystemState() { DeviceRegistry::Instance().RemoveListener(m_listener); }
+SystemState::~SystemState() {
+    DeviceRegistry::Instance().RemoveListener(m_listener);
+    DeviceRegistry::Instance().RemoveListener(m_interfaceListener);
+}
+
+void SystemState::OnInterfacePlugged(const std::string& interfaceID, bool plugged) {
+    if (m_released) return;
+    systemHandlers.ForEach(
+        [&](EventHandler& handler) {
+            if (plugged) {
+                if (auto* h = dynamic_cast<IInterfaceArrivalEventHandler*>(&handler)) h->OnInterfaceArrival(interfaceID);
+            } else if (auto* h = dynamic_cast<IInterfaceRemovalEventHandler*>(&handler)) {
+                h->OnInterfaceRemoval(interfaceID);
+            }
+        },
+        [](const char* what) { CORVANE_LOG(LOG_LEVEL_ERROR, "Events", "An interface arrival/removal handler failed: " << what); });
+}
 
 void SystemState::OnPlugged(const std::string& serial, bool plugged) {
     if (m_released) return;
@@ -113,12 +131,13 @@ InterfaceList System::GetInterfaces(bool updateInterface) {
     m_state->RequireLive("GetInterfaces");
     if (updateInterface) UpdateInterfaceList();
     InterfaceList list;
-    for (const auto& iface : detail::VirtualInterface::All()) list.Add(InterfacePtr(iface));
+    for (const auto& iface : detail::VirtualInterface::All())
+        if (detail::DeviceRegistry::Instance().IsInterfacePlugged(iface->Identity().id)) list.Add(InterfacePtr(iface));
     return list;
 }
 
 void System::UpdateInterfaceList() {
-    // The virtual interfaces are fixed: there is nothing to rediscover.
+    // The list is read live from the registry, which follows plugging as it happens.
     m_state->RequireLive("UpdateInterfaceList");
 }
 

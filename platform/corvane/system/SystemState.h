@@ -39,9 +39,11 @@ public:
 
 private:
     void OnPlugged(const std::string& serial, bool plugged);
+    void OnInterfacePlugged(const std::string& interfaceID, bool plugged);
 
     bool m_released = false;
     int m_listener = 0;
+    int m_interfaceListener = 0;
 };
 
 }  // namespace Corvane::detail
