@@ -12,8 +12,10 @@ namespace Corvane::detail {
 
 [[noreturn]] inline void Throw(int line, const char* file, const char* function, const std::string& message,
                                Error code) {
-    // Every error is also a log record; running off the end of a list is routine, not an error.
-    Logger::Instance().Log(code == CORVANE_ERR_INVALID_INDEX ? LOG_LEVEL_DEBUG : LOG_LEVEL_ERROR, "Error", message);
+    // Every error is also a log record. Running off the end of a list and waiting in vain for
+    // an image are routine (iteration, polling loops), not errors.
+    const bool routine = code == CORVANE_ERR_INVALID_INDEX || code == CORVANE_ERR_TIMEOUT;
+    Logger::Instance().Log(routine ? LOG_LEVEL_DEBUG : LOG_LEVEL_ERROR, "Error", message);
     throw Exception(line, file, function, __DATE__, __TIME__, message.c_str(), code);
 }
 
