@@ -2,8 +2,31 @@
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 namespace Corvane::GenApi::impl {
+
+namespace {
+// The items of a <ValidValueSet> ("1;2;3", commas allowed), each as a property of its own so
+// that it converts and reports errors like any other value.
+std::vector<XmlProperty> SplitValueList(const XmlProperty& list) {
+    std::string text = list.text;
+    std::replace(text.begin(), text.end(), ',', ';');
+    std::vector<XmlProperty> items;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = text.find(';', start);
+        XmlProperty item = list;
+        item.text = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        item.text.erase(0, item.text.find_first_not_of(" \t"));
+        item.text.erase(item.text.find_last_not_of(" \t") + 1);
+        if (!item.text.empty()) items.push_back(std::move(item));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return items;
+}
+}  // namespace
 
 // --- ValueSource ---------------------------------------------------------------------------------
 
@@ -126,21 +149,8 @@ IntegerImpl::IntegerImpl(NodeMapImpl& map, PropertyReader& props) : IntegerFacad
     bound("Inc", "pInc", m_inc, m_hasInc, m_incName);
     if (m_hasInc && m_inc <= 0) props.Fail(0, "<Inc> must be positive");
     props.Take("IncMode");
-    if (auto p = props.Take("ValidValueSet")) {
-        std::string text = p->text;
-        std::replace(text.begin(), text.end(), ',', ';');
-        size_t start = 0;
-        while (start <= text.size()) {
-            const size_t end = text.find(';', start);
-            XmlProperty item = *p;
-            item.text = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-            item.text.erase(0, item.text.find_first_not_of(" \t"));
-            item.text.erase(item.text.find_last_not_of(" \t") + 1);
-            if (!item.text.empty()) m_validValues.push_back(props.Int(item));
-            if (end == std::string::npos) break;
-            start = end + 1;
-        }
-    }
+    if (auto p = props.Take("ValidValueSet"))
+        for (const XmlProperty& item : SplitValueList(*p)) m_validValues.push_back(props.Int(item));
     if (m_hasMin && m_hasMax && m_min > m_max) props.Fail(0, "<Min> is greater than <Max>");
 }
 
@@ -236,21 +246,8 @@ FloatImpl::FloatImpl(NodeMapImpl& map, PropertyReader& props) : FloatFacade<Node
     bound("Inc", "pInc", m_inc, m_hasInc, m_incName);
     if (m_hasInc && !(m_inc > 0)) props.Fail(0, "<Inc> must be positive");
     props.Take("IncMode");
-    if (auto p = props.Take("ValidValueSet")) {
-        std::string text = p->text;
-        std::replace(text.begin(), text.end(), ',', ';');
-        size_t start = 0;
-        while (start <= text.size()) {
-            const size_t end = text.find(';', start);
-            XmlProperty item = *p;
-            item.text = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-            item.text.erase(0, item.text.find_first_not_of(" \t"));
-            item.text.erase(item.text.find_last_not_of(" \t") + 1);
-            if (!item.text.empty()) m_validValues.push_back(props.Float(item));
-            if (end == std::string::npos) break;
-            start = end + 1;
-        }
-    }
+    if (auto p = props.Take("ValidValueSet"))
+        for (const XmlProperty& item : SplitValueList(*p)) m_validValues.push_back(props.Float(item));
     if (m_hasMin && m_hasMax && m_min > m_max) props.Fail(0, "<Min> is greater than <Max>");
 }
 

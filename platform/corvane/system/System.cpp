@@ -82,7 +82,8 @@ void SystemState::RequireLive(const char* operation) const {
 
 size_t SystemState::CamerasHeldOutside() const {
     size_t held = 0;
-    // The registry keeps one share of every camera; any other share is the program's.
+    // Two shares are ours: the registry's and the copy in the vector AllCameras returns. Any
+    // other share is the program's.
     for (const auto& camera : DeviceRegistry::Instance().AllCameras())
         if (camera.use_count() > 2) ++held;
     return held;
