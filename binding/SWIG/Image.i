@@ -84,6 +84,13 @@ void ReleaseArray(PyObject* array) {
   PyGILState_Release(gil);
 }
 
+// Pixel data is numbers: an array of objects would hand the image pointer values, and text or
+// record arrays have no pixel meaning.
+inline bool HoldsNumericSamples(PyArrayObject* array) {
+  const int type = PyArray_TYPE(array);
+  return PyTypeNum_ISBOOL(type) || PyTypeNum_ISINTEGER(type) || PyTypeNum_ISFLOAT(type);
+}
+
 // The pData argument: a NumPy array (or subclass) whose memory the image will use.
 // A non-contiguous array is first copied into a contiguous one, which the image then holds.
 class LentArray {
@@ -115,6 +122,12 @@ inline Corvane::IImage& ImageOf(Corvane::BasePtr<Corvane::IImage>* pointer) { re
   if (!PyArray_Check($input)) {
     tervolo::RaiseCorvaneException(tervolo::ImageError(250, __func__, "Last argument is not a NumPy array.",
                                                        Corvane::CORVANE_ERR_INVALID_PARAMETER));
+    SWIG_fail;
+  }
+  if (!tervolo::HoldsNumericSamples((PyArrayObject*)$input)) {
+    tervolo::RaiseCorvaneException(tervolo::ImageError(
+        251, __func__, "The pixel data array must hold numbers (integer, float or bool), not objects, text or records.",
+        Corvane::CORVANE_ERR_INVALID_PARAMETER));
     SWIG_fail;
   }
   if (!lent.Take($input)) SWIG_fail;

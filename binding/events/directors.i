@@ -2,6 +2,11 @@
 // raises there; one called on an SDK thread (no Python caller) is reported through
 // sys.unraisablehook, so it neither vanishes nor stops the SDK thread.
 %{
+#include <stdexcept>
+#include <string>
+
+#include "Corvane/EventHandler.h"
+
 namespace tervolo {
 
 // True when Python code on this thread is waiting for the native call that reached us.
@@ -41,13 +46,45 @@ static void ReportOnSdkThread(PyObject *self) {
   PyErr_WriteUnraisable(self);
 }
 
+// The failure of a handler whose error was already reported to Python: it carries no pending
+// Python error, so the SDK may drop it without leaving one behind for an unrelated call.
+class HandlerFailed : public std::runtime_error {
+public:
+  explicit HandlerFailed(const std::string &text) : std::runtime_error(text) {}
+};
+
+// The SDK never passes the failure of a handler it delivers an event to on to the caller
+// whose call raised the event (it goes on delivering to the other handlers), so such an error
+// is reported where it happened, even on a thread with a Python caller, as on an SDK thread.
+template <class Director>
+static bool ErrorsStayInSdk(const Director *director) {
+  const Corvane::EventHandler *handler = dynamic_cast<const Corvane::EventHandler *>(director);
+  return handler != NULL && handler->IsBeingDeliveredOnThisThread();
+}
+
+// "In method '<method>': <type>: <value>" of the pending error, which stays pending.
+static std::string DescribeDirectorError(const char *method) {
+  PyObject *type = 0, *value = 0, *traceback = 0;
+  PyErr_Fetch(&type, &value, &traceback);
+  PyErr_NormalizeException(&type, &value, &traceback);
+  Py_XINCREF(type);
+  Py_XINCREF(value);
+  Py_XINCREF(traceback);
+  PyErr_Restore(type, value, traceback);  // TakeDirectorError consumes this one...
+  std::string text = TakeDirectorError(method);
+  PyErr_Restore(type, value, traceback);  // ...and the copy stays pending for the report
+  return text;
+}
+
 }  // namespace tervolo
 %}
 
 %feature("director:except") {
   if ($error != NULL) {
-    if (!tervolo::HasPythonCaller()) {
+    if (!tervolo::HasPythonCaller() || tervolo::ErrorsStayInSdk(this)) {
+      std::string text = tervolo::DescribeDirectorError("$symname");
       tervolo::ReportOnSdkThread(swig_get_self());
+      throw tervolo::HandlerFailed(text);
     }
     std::string text = tervolo::TakeDirectorError("$symname");
     throw Swig::DirectorMethodException(text.c_str());

@@ -3,8 +3,11 @@
 #include "Corvane/EventHandler.h"
 %}
 
+%include "events/upcall_guard.i"
+
 %define TERVOLO_HANDLER(cls)
 %feature("director") Corvane::cls;
+TERVOLO_GUARDED_HANDLER_DESTRUCTOR(cls)
 %enddef
 TERVOLO_HANDLER(DeviceArrivalEventHandler)
 TERVOLO_HANDLER(DeviceRemovalEventHandler)

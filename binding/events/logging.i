@@ -9,5 +9,6 @@
 %include "Corvane/LoggingEventDataPtr.h"
 
 %feature("director") Corvane::LoggingEventHandler;
+TERVOLO_GUARDED_HANDLER_DESTRUCTOR(LoggingEventHandler)
 TERVOLO_DIRECTOR_METHOD(Corvane::LoggingEventHandler::OnLogEvent)
 %include "Corvane/LoggingEventHandler.h"

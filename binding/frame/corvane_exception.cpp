@@ -1,5 +1,8 @@
 #include "frame/corvane_exception.h"
 
+#include <cstring>
+#include <string>
+
 namespace tervolo {
 
 PyObject* g_CorvaneException = nullptr;
@@ -41,6 +44,12 @@ void RaiseCorvaneException(const Corvane::Exception& error) {
     if (what == nullptr) return;
     PyErr_SetObject(g_CorvaneException, what);
     Py_DECREF(what);
+}
+
+void RaiseUnexpected(int line, const char* function, const char* what, Corvane::Error code) {
+    const std::string message = std::string(function) + " failed: " + (what ? what : "an unknown error");
+    RaiseCorvaneException(Corvane::Exception(line, "Tervolo_wrap", function, "Jul  7 2022", "09:11:27",
+                                             message.c_str(), code));
 }
 
 }  // namespace tervolo

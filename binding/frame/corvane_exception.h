@@ -17,4 +17,8 @@ bool CreateCorvaneException(PyObject* moduleDict);
 // Records the error on the class attributes and raises it. Needs the interpreter lock.
 void RaiseCorvaneException(const Corvane::Exception& error);
 
+// Any other C++ exception that reaches a wrapper: raised as CorvaneException with `code`,
+// saying which function failed and why ("<function> failed: <what>"). Needs the lock.
+void RaiseUnexpected(int line, const char* function, const char* what, Corvane::Error code);
+
 }  // namespace tervolo

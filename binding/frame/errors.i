@@ -12,6 +12,17 @@
   } catch (const Corvane::Exception& e) {
     tervolo::RaiseCorvaneException(e);
     SWIG_fail;
+  } catch (const std::bad_alloc&) {
+    tervolo::RaiseUnexpected(__LINE__, "$symname", "not enough memory", Corvane::CORVANE_ERR_OUT_OF_MEMORY);
+    SWIG_fail;
+  } catch (const std::exception& e) {
+    tervolo::RaiseUnexpected(__LINE__, "$symname", e.what(), Corvane::CORVANE_ERR_ERROR);
+    SWIG_fail;
+  } catch (abi::__forced_unwind &) {
+    throw;  // a thread ended by the interpreter at exit unwinds through here: let it
+  } catch (...) {
+    tervolo::RaiseUnexpected(__LINE__, "$symname", "an unknown error", Corvane::CORVANE_ERR_ERROR);
+    SWIG_fail;
   }
 }
 
@@ -24,6 +35,13 @@
     // A Python override (a list subclass's GetByIndex) raised: its error is already set.
     SWIG_fail;
   } catch (const Corvane::Exception&) {
+    SWIG_exception_fail(SWIG_IndexError, "Index out of bounds");
+  } catch (const std::bad_alloc&) {
+    tervolo::RaiseUnexpected(__LINE__, "$symname", "not enough memory", Corvane::CORVANE_ERR_OUT_OF_MEMORY);
+    SWIG_fail;
+  } catch (abi::__forced_unwind &) {
+    throw;
+  } catch (...) {
     SWIG_exception_fail(SWIG_IndexError, "Index out of bounds");
   }
 }

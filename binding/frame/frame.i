@@ -2,6 +2,7 @@
 // refusal of a null self before any SDK call.
 %{
 #define SWIG_FILE_WITH_INIT
+#include <cxxabi.h>
 #include "Corvane/Corvane.h"
 #include <numpy/arrayobject.h>
 #include "frame/corvane_exception.h"
@@ -17,6 +18,20 @@
 
 %include <stdint.i>
 %include <std_string.i>
+
+// char const * arguments: the generator's conversion (see generator/pystrings.swg), except that
+// a str which cannot be encoded as UTF-8 raises the interpreter's UnicodeEncodeError.
+%typemap(in,noblock=1,fragment="SWIG_AsCharPtrAndSize") const char * (int res, char *buf = 0, int alloc = 0) {
+  res = SWIG_AsCharPtrAndSize($input, &buf, NULL, &alloc);
+  if (!SWIG_IsOK(res)) {
+    if (PyUnicode_Check($input) && !PyUnicode_AsUTF8($input)) SWIG_fail;  // its UnicodeEncodeError
+    SWIG_exception_fail(SWIG_ArgError(res), "in method '" "$symname" "', argument " "$argnum"" of type '" "$type""'");
+  }
+  $1 = reinterpret_cast< $1_ltype >(buf);
+}
+%typemap(freearg,noblock=1,match="in") const char * {
+  if (alloc$argnum == SWIG_NEWOBJ) delete[] buf$argnum;
+}
 
 // Everything crosses by the SDK's own names.
 %ignore Corvane::BasePtr::Shared;

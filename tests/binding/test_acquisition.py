@@ -303,3 +303,32 @@ def test_image_list_events(camera):
     assert lists.sizes == [1, 1, 1]
     with pytest.raises(RuntimeError, match="accessing protected member OnImageListEvent"):
         Tervolo.ImageListEventHandler.OnImageListEvent(lists, Tervolo.ImageList())
+
+
+def test_user_buffers_from_a_writable_array_are_checked_and_kept_alive(camera):
+    import gc
+    import weakref
+
+    payload = camera.PayloadSize.GetValue()
+    with pytest.raises(Tervolo.CorvaneException, match="fewer than the"):
+        camera.SetUserBuffers(np.zeros(payload, np.uint8), payload + 1)
+    with pytest.raises(BufferError):
+        camera.SetUserBuffers(bytes(payload), payload)      # read-only memory cannot take frames
+    memory = np.zeros(payload * 3, np.uint8)
+    camera.SetUserBuffers(memory, memory.nbytes)
+    assert camera.GetUserBufferCount() == 3
+    camera.BeginAcquisition()
+    image = camera.GetNextImage(2000)
+    pixels = image.GetNDArray()
+    image.Release()
+    camera.EndAcquisition()
+    frames = memory.reshape(3, payload)
+    assert any(np.array_equal(frame.reshape(pixels.shape), pixels) for frame in frames)
+    # The camera holds the array for as long as it may write there, and not longer.
+    alive = weakref.ref(memory)
+    del memory, frames
+    gc.collect()
+    assert alive() is not None
+    camera.SetUserBuffers(None, 0)
+    gc.collect()
+    assert alive() is None

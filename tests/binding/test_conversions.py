@@ -76,3 +76,47 @@ def test_gcstring_result_is_text(system):
     cameras = system.GetCameras()
     unique = cameras[0].GetUniqueID()
     assert isinstance(unique, str) and unique
+
+
+LONE_SURROGATE = "frame\udcff"  # what os.listdir gives under surrogateescape for an undecodable name
+
+
+@pytest.mark.parametrize("call", [
+    lambda: Tervolo.gcstring(LONE_SURROGATE),
+    lambda: Tervolo.gcstring(LONE_SURROGATE, 2),
+    lambda: Tervolo.Image.Load(LONE_SURROGATE),
+    lambda: Tervolo.Image.Create(1, 1, 0, 0, Tervolo.PixelFormat_Mono8, __import__("numpy").zeros(1, "u1")).Save(LONE_SURROGATE),
+    lambda: Tervolo.ImageList().Load(LONE_SURROGATE),
+    lambda: Tervolo.System.GetInstance().GetCameras().GetBySerial(LONE_SURROGATE),
+    lambda: Tervolo.NodeMap().GetNode(LONE_SURROGATE),
+])
+def test_text_that_cannot_be_encoded_is_refused_not_dereferenced(call):
+    # char const * and gcstring arguments raise the encoding error itself; std::string ones the
+    # argument's TypeError. Either way, a Python error rather than a crash.
+    with pytest.raises((UnicodeEncodeError, TypeError, Tervolo.CorvaneException)) as info:
+        call()
+    assert isinstance(info.value, (UnicodeEncodeError, TypeError)), info.value
+
+
+@pytest.mark.parametrize("claimed", [1, 2**20, 2**63])
+def test_raw_memory_lengths_are_checked_against_what_the_argument_holds(claimed):
+    nodemap = Tervolo.NodeMap()
+    small = Tervolo.gcstring("x")       # a wrapped object of a few bytes
+    with pytest.raises(Tervolo.CorvaneException, match="fewer than the") as info:
+        nodemap.LoadXMLFromZIPData(small if claimed > 64 else None, claimed)
+    assert Tervolo.CorvaneException.errorcode == Tervolo.CORVANE_ERR_BUFFER_TOO_SMALL
+    with pytest.raises(Tervolo.CorvaneException, match="fewer than the"):
+        nodemap.LoadXMLFromZIPData(bytes(16), 17)
+
+
+def test_zip_data_from_a_bytes_object():
+    import io
+    import zipfile
+    xml = open(__import__("pathlib").Path(__file__).parent / "data" / "aravis-genicam-test.xml", "rb").read()
+    archive = io.BytesIO()
+    with zipfile.ZipFile(archive, "w") as z:
+        z.writestr("camera.xml", xml)
+    data = archive.getvalue()
+    nodemap = Tervolo.NodeMap()
+    nodemap.LoadXMLFromZIPData(data, len(data))
+    assert nodemap.GetNode("RWInteger") is not None

@@ -15,7 +15,9 @@ def fresh_objects():
     # that a later call would use.
     return [Tervolo.LibraryVersion(), Tervolo.gcstring("x"), Tervolo.CameraList(), Tervolo.SystemPtr()]
 
-SCALARS = [None, 0, -1, 2**70, 1.5, float("nan"), "", "text", b"bytes", True, object()]
+# Lone surrogates (text that cannot be encoded), huge and negative lengths, and plain values.
+SCALARS = [None, 0, -1, 2**70, 2**63 - 1, 2**64 - 1, -2**63, 1.5, float("nan"), "", "text", "\udcff",
+           b"bytes", True, object()]
 
 def argument_sets():
     yield ()
@@ -27,6 +29,10 @@ def argument_sets():
         yield (fresh_objects()[index],)
         yield (fresh_objects()[index], 1)
         yield (fresh_objects()[index], None, None)
+        # A wrapped pointer, or a small buffer, with a length far beyond what it holds.
+        yield (fresh_objects()[index], fresh_objects()[index], 2**40)
+        yield (fresh_objects()[index], bytearray(8), 2**40)
+        yield (fresh_objects()[index], "\udcff")
     yield tuple(range(12))
 
 entries = sorted(n for n in dir(_Tervolo)

@@ -40,7 +40,7 @@ BufferOwnership CameraBase::GetBufferOwnership() const {
 void CameraBase::SetBufferOwnership(const BufferOwnership mode) {
     if (mode != BUFFER_OWNERSHIP_SYSTEM && mode != BUFFER_OWNERSHIP_USER)
         CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, "Unknown buffer ownership " << static_cast<int>(mode));
-    if (mode == BUFFER_OWNERSHIP_SYSTEM) m_device->SetUserBuffers(nullptr, 0);
+    if (mode == BUFFER_OWNERSHIP_SYSTEM) m_device->SetUserBuffers(nullptr, 0, nullptr);
     else if (m_device->UserBufferCount() == 0)
         CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, "Give the camera user buffers first (SetUserBuffers)");
 }
@@ -48,17 +48,22 @@ uint64_t CameraBase::GetUserBufferCount() const { return m_device->UserBufferCou
 uint64_t CameraBase::GetUserBufferSize() const { return m_device->UserBufferSize(); }
 uint64_t CameraBase::GetUserBufferTotalSize() const { return m_device->UserBufferTotalSize(); }
 void CameraBase::SetUserBuffers(void* const pMemBuffers, uint64_t totalSize) {
-    m_device->SetUserBuffers(pMemBuffers, totalSize);
+    m_device->SetUserBuffers(pMemBuffers, totalSize, nullptr);
+}
+void CameraBase::SetUserBuffers(void* const pMemBuffers, uint64_t totalSize, std::shared_ptr<void> keeper) {
+    m_device->SetUserBuffers(pMemBuffers, totalSize, std::move(keeper));
 }
 void CameraBase::SetUserBuffers(void** const ppMemBuffers, const uint64_t bufferCount, const uint64_t bufferSize) {
     m_device->SetUserBuffers(ppMemBuffers, bufferCount, bufferSize);
 }
 
 ImagePtr CameraBase::GetNextImage(uint64_t grabTimeout, uint64_t streamID) {
+    m_device->RequireNoImageHandlers("GetNextImage");
     return m_device->GetNextImage(grabTimeout, streamID);
 }
 
 ImageList CameraBase::GetNextImageSync(uint64_t grabTimeout) {
+    m_device->RequireNoImageHandlers("GetNextImageSync");
     ImageList list;
     for (uint64_t stream = 0; stream < m_device->NumDataStreams(); ++stream)
         list.Add(m_device->GetNextImage(grabTimeout, stream));

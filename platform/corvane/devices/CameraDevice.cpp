@@ -5,6 +5,7 @@
 
 #include "CorvanePlatform/VirtualDeviceRegisters.h"
 #include "core/Throw.h"
+#include "events/DeliveryGate.h"
 #include "features/FeatureNodes.h"
 #include "images/ImageFactory.h"
 #include "logging/Logger.h"
@@ -118,12 +119,21 @@ void CameraDevice::OnFrame(const FrameHandle& frame) {
     if (exposureEnd) RaiseDeviceEvent("ExposureEnd", kEventExposureEnd, frame.info.frameId, 0);
 }
 
+bool CameraDevice::OnDeliveryThread() const { return m_deliveryThreadId.load() == std::this_thread::get_id(); }
+
 void CameraDevice::StartImageDelivery() {
     std::lock_guard control(m_deliveryControl);
-    if (m_deliveryRunning || !m_events.WantsImages()) return;
-    if (m_delivery.joinable()) m_delivery.join();
+    if (m_deliveryRunning || !m_events.WantsImages() || DeliveryGate::Instance().IsClosed()) return;
+    if (m_delivery.joinable()) {
+        if (m_delivery.get_id() == std::this_thread::get_id()) {
+            m_deliveryRunning = true;  // asked from a handler: the running thread simply goes on
+            return;
+        }
+        m_delivery.join();
+    }
     m_deliveryRunning = true;
     m_delivery = std::thread([this] {
+        m_deliveryThreadId.store(std::this_thread::get_id());
         SetThreadName("Corvane-ImageEvents-" + m_identity.serialNumber);
         DiagnosticContext context(m_identity.serialNumber);
         while (m_deliveryRunning) {
@@ -140,6 +150,8 @@ void CameraDevice::StartImageDelivery() {
                         CORVANE_LOG(LOG_LEVEL_ERROR, "Events", "Image delivery: " << e.GetErrorMessage());
                     std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 }
+            } catch (const std::exception& e) {
+                CORVANE_LOG(LOG_LEVEL_ERROR, "Events", "Image delivery: " << e.what());
             }
         }
     });
@@ -155,6 +167,8 @@ void CameraDevice::StopImageDelivery() {
     m_deliveryRunning = false;
     if (m_delivery.joinable() && m_delivery.get_id() != std::this_thread::get_id()) m_delivery.join();
 }
+
+void CameraDevice::StopEventThreads() { StopImageDelivery(); }
 
 void CameraDevice::OnDropped(const DroppedFrame& drop) {
     bool error = false;
@@ -191,6 +205,7 @@ void CameraDevice::Init() {
     std::lock_guard lock(m_mutex);
     RequireValid("Init");
     if (m_initialized) return;
+    m_device.Space().SetAccessMode(GenApi::RW);
     const bool firstTime = !m_device.HasMap();
     GenApi::INodeMap& map = m_device.Map();
     m_features->Bind(&map);
@@ -207,8 +222,21 @@ void CameraDevice::DeInit() {
                                                                  << " is streaming; call EndAcquisition() first");
     if (!m_initialized) return;
     m_features->Bind(nullptr);
+    Disconnect();
     m_initialized = false;
+    if (m_userBufferKeeper && m_engine.NumBuffersInUse() == 0) {
+        // Memory lent with its keeper is given back; the camera allocates its own again.
+        m_userBuffers.clear();
+        m_userBufferKeeper.reset();
+    }
     CORVANE_LOG(LOG_LEVEL_INFO, "Camera", "Camera " << m_identity.serialNumber << " de-initialized");
+}
+
+void CameraDevice::Disconnect() {
+    // Nodes kept from before (node pointers, node proxies) are refused from now on, exactly as
+    // the camera's feature members are, instead of reading stale caches or writing settings
+    // into the next session.
+    m_device.Space().SetAccessMode(GenApi::NA);
 }
 
 bool CameraDevice::IsInitialized() const {
@@ -391,6 +419,11 @@ void CameraDevice::BeginAcquisition() {
 }
 
 void CameraDevice::EndAcquisition() {
+    // Stopping waits for the delivery thread, and a handler holds its image until it returns.
+    if (OnDeliveryThread())
+        CORVANE_THROW(CORVANE_ERR_BUSY, "EndAcquisition cannot run inside an image event handler of camera "
+                                            << m_identity.serialNumber
+                                            << " (it would wait for the handler itself); call it from another thread");
     // The delivery thread may be inside a handler that calls this camera: stop it unlocked.
     StopImageDelivery();
     std::lock_guard lock(m_mutex);
@@ -422,6 +455,7 @@ void CameraDevice::Invalidate() {
     }
     if (m_initialized) {
         m_features->Bind(nullptr);
+        Disconnect();
         m_initialized = false;
     }
     m_valid = false;
@@ -494,12 +528,24 @@ ImagePtr CameraDevice::GetNextImage(uint64_t timeoutMs, uint64_t streamIndex) {
     }
 }
 
+void CameraDevice::RequireNoImageHandlers(const char* operation) const {
+    if (m_events.WantsImages())
+        CORVANE_THROW(CORVANE_ERR_ACCESS_DENIED, operation << " failed: the images of camera " << m_identity.serialNumber
+                                                         << " go to its registered image event handlers; unregister "
+                                                            "them to take images with "
+                                                         << operation);
+}
+
 unsigned int CameraDevice::NumImagesInUse() const { return static_cast<unsigned int>(m_engine.NumBuffersInUse()); }
 
-void CameraDevice::SetUserBuffers(void* memory, uint64_t totalSize) {
+void CameraDevice::SetUserBuffers(void* memory, uint64_t totalSize, std::shared_ptr<void> keeper) {
     std::lock_guard lock(m_mutex);
     if (m_streaming) CORVANE_THROW(CORVANE_ERR_BUSY, "User buffers cannot change while the camera is streaming");
+    if (m_engine.NumBuffersInUse() > 0)
+        CORVANE_THROW(CORVANE_ERR_RESOURCE_IN_USE, "User buffers cannot change while images of camera "
+                                                       << m_identity.serialNumber << " are held; release them first");
     m_userBuffers.clear();
+    m_userBufferKeeper.reset();
     if (!memory || totalSize == 0) return;  // back to buffers the SDK allocates
     const size_t payload = static_cast<size_t>(m_device.ReadInt("PayloadSize"));
     if (payload == 0 || totalSize < payload)
@@ -507,6 +553,7 @@ void CameraDevice::SetUserBuffers(void* memory, uint64_t totalSize) {
                       "User memory of " << totalSize << " bytes holds no frame of " << payload << " bytes");
     const size_t count = static_cast<size_t>(totalSize / payload);
     for (size_t i = 0; i < count; ++i) m_userBuffers.push_back({static_cast<uint8_t*>(memory) + i * payload, payload});
+    m_userBufferKeeper = std::move(keeper);
 }
 
 void CameraDevice::SetUserBuffers(void** buffers, uint64_t bufferCount, uint64_t bufferSize) {
@@ -519,6 +566,7 @@ void CameraDevice::SetUserBuffers(void** buffers, uint64_t bufferCount, uint64_t
         list.push_back({buffers[i], static_cast<size_t>(bufferSize)});
     }
     m_userBuffers = std::move(list);
+    m_userBufferKeeper.reset();
 }
 
 uint64_t CameraDevice::UserBufferCount() const {

@@ -64,8 +64,12 @@ public:
     const std::shared_ptr<CameraNodes>& Features() const { return m_features; }
 
     ImagePtr GetNextImage(uint64_t timeoutMs, uint64_t streamIndex);
+    // Each frame is delivered once: while image event handlers are registered they receive
+    // every frame, and the application's own GetNextImage is refused (CORVANE_ERR_ACCESS_DENIED).
+    void RequireNoImageHandlers(const char* operation) const;
     unsigned int NumImagesInUse() const;
-    void SetUserBuffers(void* memory, uint64_t totalSize);
+    // `keeper` (may be empty) keeps `memory` alive while the camera may write there.
+    void SetUserBuffers(void* memory, uint64_t totalSize, std::shared_ptr<void> keeper);
     void SetUserBuffers(void** buffers, uint64_t bufferCount, uint64_t bufferSize);
     uint64_t UserBufferCount() const;
     uint64_t UserBufferSize() const;
@@ -80,12 +84,17 @@ public:
 
     StreamEngine& Engine() { return m_engine; }
     CameraEvents& Events() { return m_events; }
+    const CameraEvents& Events() const { return m_events; }
     // Image handlers registered while streaming start receiving at once.
     void ImageHandlersChanged();
+    // Joins the image delivery thread for good (process exit).
+    void StopEventThreads();
 
 private:
     void RequireValid(const char* operation) const;
     void RequireInitialized(const char* operation) const;
+    // The device's node map goes offline with DeInit (and comes back with Init).
+    void Disconnect();
     AcquisitionSettings ReadSettings();
     void OnDeviceWrite(int64_t address, int64_t length);
     void OnStreamWrite(int64_t address, int64_t length);
@@ -101,6 +110,7 @@ private:
     // and hands it to them, as a program's GetNextImage loop would.
     void StartImageDelivery();
     void StopImageDelivery();
+    bool OnDeliveryThread() const;
     void OnDropped(const DroppedFrame& drop);
     // Writes the event's feature registers, then delivers it (only when notification is on,
     // except for test events, which are asked for explicitly).
@@ -118,6 +128,7 @@ private:
     DeviceMemory m_tlStream;
     std::shared_ptr<CameraNodes> m_features;
     std::vector<UserBuffer> m_userBuffers;
+    std::shared_ptr<void> m_userBufferKeeper;
     std::mutex m_notificationMutex;
     std::set<int> m_notifications;  // EventSelectorEnums with notification on
     std::map<int, std::vector<std::pair<const Virtual::RegisterSlot*, std::vector<uint8_t>>>> m_userSets;
@@ -125,6 +136,7 @@ private:
     std::mutex m_deliveryControl;  // serialises starting and stopping the delivery thread
     std::thread m_delivery;
     std::atomic<bool> m_deliveryRunning{false};
+    std::atomic<std::thread::id> m_deliveryThreadId{};
     StreamEngine m_engine;
 };
 

@@ -17,7 +17,9 @@ std::mutex g_membershipMutex;
 EventHandler::EventHandler() : m_eventType(CORVANE_EVENT_UNKNOWN) {}
 EventHandler::EventHandler(EventType eventType) : m_eventType(eventType) {}
 
-EventHandler::~EventHandler() {
+EventHandler::~EventHandler() { LeaveAllRegistries(); }
+
+void EventHandler::LeaveAllRegistries() noexcept {
     std::vector<detail::HandlerRegistryBase*> registries;
     {
         std::lock_guard lock(g_membershipMutex);
@@ -33,6 +35,10 @@ const void* EventHandler::GetEventPayloadData() { return m_payload.empty() ? nul
 
 void EventHandler::SetEventPayload(const void* data, size_t size) {
     m_payload.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + (data ? size : 0));
+}
+
+bool EventHandler::IsBeingDeliveredOnThisThread() const noexcept {
+    return detail::HandlerRegistryBase::DeliveringOnThisThread(this);
 }
 
 void EventHandler::Joined(detail::HandlerRegistryBase* registry) {

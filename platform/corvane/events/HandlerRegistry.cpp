@@ -1,12 +1,35 @@
 #include "events/HandlerRegistry.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
 
 #include "core/Throw.h"
+#include "events/DeliveryGate.h"
 
 namespace Corvane::detail {
 
+namespace {
+// The handler whose callback this thread is running for a delivery (innermost first).
+thread_local const EventHandler* t_delivering = nullptr;
+
+class DeliveringScope {
+public:
+    explicit DeliveringScope(const EventHandler* handler) : m_previous(t_delivering) { t_delivering = handler; }
+    ~DeliveringScope() { t_delivering = m_previous; }
+    DeliveringScope(const DeliveringScope&) = delete;
+    DeliveringScope& operator=(const DeliveringScope&) = delete;
+
+private:
+    const EventHandler* m_previous;
+};
+}  // namespace
+
 HandlerRegistryBase::~HandlerRegistryBase() = default;
+
+bool HandlerRegistryBase::DeliveringOnThisThread(const EventHandler* handler) noexcept {
+    return handler != nullptr && t_delivering == handler;
+}
 
 // Errors are raised after the lock is released: raising logs, and logging reads registries.
 void HandlerRegistryBase::Add(EventHandler& handler, void* typedHandler) {
@@ -89,13 +112,23 @@ void HandlerRegistryBase::DeliverEach(const std::function<void(void*)>& deliver,
     }
     const auto self = std::this_thread::get_id();
     for (const auto& entry : snapshot) {
+        const DeliveryGate::Pass pass;
+        if (!pass) return;  // the host is shutting down: nothing reaches user code any more
         {
             std::lock_guard lock(m_mutex);
             if (entry->removed) continue;
             entry->deliveringThreads.push_back(self);
         }
         try {
+            const DeliveringScope scope(entry->handler);
             deliver(entry->typed);
+        } catch (const abi::__forced_unwind&) {
+            // A thread being cancelled unwinds through here: let it.
+            std::lock_guard lock(m_mutex);
+            auto& threads = entry->deliveringThreads;
+            threads.erase(std::find(threads.begin(), threads.end(), self));
+            m_idle.notify_all();
+            throw;
         } catch (const std::exception& e) {
             onError(e.what());
         } catch (...) {

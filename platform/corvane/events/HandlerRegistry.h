@@ -31,6 +31,8 @@ public:
     bool Empty() const;
     bool Contains(const EventHandler& handler) const;
     size_t Size() const;
+    // True while this thread is inside a callback of `handler` that a registry delivers.
+    static bool DeliveringOnThisThread(const EventHandler* handler) noexcept;
 
 protected:
     // Calls deliver(typedHandler) for every handler registered when delivery starts. An error

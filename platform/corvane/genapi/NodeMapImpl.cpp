@@ -1,11 +1,14 @@
 #include "genapi/NodeMapImpl.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <atomic>
 #include <exception>
 #include <functional>
 
 #include "core/Throw.h"
+#include "events/DeliveryGate.h"
 #include "genapi/FormulaNodes.h"
 #include "genapi/RegisterNodes.h"
 #include "genapi/RegisterSpace.h"
@@ -255,8 +258,12 @@ void NodeMapImpl::FirePending(bool swallow) {
                 for (CallbackHandleType h : handles) {
                     auto it = m_callbacks.find(h);
                     if (it == m_callbacks.end() || !it->second.alive) continue;
+                    const Corvane::detail::DeliveryGate::Pass pass;
+                    if (!pass) continue;  // the host is shutting down: no more calls into user code
                     try {
                         (*it->second.callback)(type);
+                    } catch (const abi::__forced_unwind&) {
+                        throw;
                     } catch (...) {
                         if (!first) first = std::current_exception();
                     }

@@ -46,6 +46,14 @@ void GiveBack(ImageState& state) noexcept {
     }
 }
 
+// A stream image gives its buffer back on Release; the stream refills it with later frames, so
+// nothing may be read from it afterwards.
+void RequireNotReleased(const ImageState& state) {
+    if (state.released)
+        CORVANE_THROW(CORVANE_ERR_INVALID_BUFFER, "Image " << state.metadata.id << " (frame " << state.metadata.frameID
+                                                        << ") has been released; its buffer went back to the stream");
+}
+
 }  // namespace
 
 Image::Image() : m_state(std::make_unique<ImageState>()) {
@@ -86,6 +94,7 @@ ImagePtr Image::Create(size_t width, size_t height, size_t offsetX, size_t offse
 
 #define CORVANE_IMAGE_READ(expression)                      \
     std::lock_guard<std::recursive_mutex> lock(m_state->mutex); \
+    RequireNotReleased(*m_state);                               \
     return expression
 
 size_t Image::GetWidth() const { CORVANE_IMAGE_READ(m_state->geometry.width); }
@@ -124,12 +133,16 @@ size_t Image::GetImageSize() const {
 }
 size_t Image::GetValidPayloadSize() const {
     std::lock_guard<std::recursive_mutex> lock(m_state->mutex);
+    RequireNotReleased(*m_state);
     return m_state->metadata.validPayloadSize.value_or(GetImageSize());
 }
 void* Image::GetPrivateData() const { CORVANE_IMAGE_READ(m_state->metadata.privateData); }
 void* Image::GetData() const { CORVANE_IMAGE_READ(static_cast<void*>(m_state->pixels.data)); }
 bool Image::IsIncomplete() const { CORVANE_IMAGE_READ(m_state->metadata.incomplete); }
-bool Image::IsInUse() { CORVANE_IMAGE_READ(static_cast<bool>(m_state->onRelease) && !m_state->released); }
+bool Image::IsInUse() {
+    std::lock_guard<std::recursive_mutex> lock(m_state->mutex);
+    return static_cast<bool>(m_state->onRelease) && !m_state->released;
+}
 bool Image::HasCRC() const { CORVANE_IMAGE_READ(m_state->metadata.crc.has_value()); }
 ImageStatus Image::GetImageStatus() const { CORVANE_IMAGE_READ(m_state->metadata.status); }
 
@@ -137,6 +150,7 @@ ImageStatus Image::GetImageStatus() const { CORVANE_IMAGE_READ(m_state->metadata
 
 float Image::GetDataAbsoluteMin() const {
     std::lock_guard<std::recursive_mutex> lock(m_state->mutex);
+    RequireNotReleased(*m_state);
     const auto& m = m_state->metadata;
     if (m.dataAbsoluteMin != 0.0f || m.dataAbsoluteMax != 0.0f) return m.dataAbsoluteMin;
     switch (PixelFormatInfoOf(m_state->geometry.pixelFormat).intType) {
@@ -148,6 +162,7 @@ float Image::GetDataAbsoluteMin() const {
 
 float Image::GetDataAbsoluteMax() const {
     std::lock_guard<std::recursive_mutex> lock(m_state->mutex);
+    RequireNotReleased(*m_state);
     const auto& m = m_state->metadata;
     if (m.dataAbsoluteMin != 0.0f || m.dataAbsoluteMax != 0.0f) return m.dataAbsoluteMax;
     switch (PixelFormatInfoOf(m_state->geometry.pixelFormat).intType) {
@@ -165,12 +180,14 @@ float Image::GetDataAbsoluteMax() const {
 
 bool Image::IsCompressed() const {
     std::lock_guard<std::recursive_mutex> lock(m_state->mutex);
+    RequireNotReleased(*m_state);
     return IsCompressedPayload(m_state->metadata.tlPayloadType) ||
            PixelFormatInfoOf(m_state->geometry.pixelFormat).packing == detail::PixelPacking::Compressed;
 }
 
 bool Image::CheckCRC() const {
     std::lock_guard<std::recursive_mutex> lock(m_state->mutex);
+    RequireNotReleased(*m_state);
     if (!m_state->metadata.crc) return false;
     uLong crc = crc32(0L, Z_NULL, 0);
     const uint8_t* data = m_state->pixels.data;
@@ -185,6 +202,7 @@ bool Image::CheckCRC() const {
 
 PixelView Image::ViewPixels() const {
     std::lock_guard<std::recursive_mutex> lock(m_state->mutex);
+    RequireNotReleased(*m_state);
     const auto& info = PixelFormatInfoOf(m_state->geometry.pixelFormat);
     PixelView view;
     view.memory = m_state->pixels.owner;
@@ -213,6 +231,7 @@ void Image::DeepCopy(const ImagePtr pSrcImage) {
     ImageState& from = source->State();
     detail::PixelStorage previous;  // let go of after the lock: its keeper may need other locks
     std::scoped_lock lock(m_state->mutex, from.mutex);
+    RequireNotReleased(from);
     const size_t bytes = std::min(source->GetImageSize(), from.pixels.size);
     auto pixels = detail::PixelStorage::Allocate(bytes);
     if (bytes != 0) std::memcpy(pixels.data, from.pixels.data, bytes);

@@ -5,6 +5,7 @@
 #include "core/Throw.h"
 #include "devices/DeviceRegistry.h"
 #include "devices/VirtualInterface.h"
+#include "events/DeliveryGate.h"
 #include "logging/Logger.h"
 #include "system/SystemState.h"
 
@@ -100,7 +101,12 @@ System::~System() = default;
 
 detail::SystemState& System::State() { return *m_state; }
 
-void System::StopEventDelivery() { detail::Logger::Instance().Shutdown(); }
+void System::StopEventDelivery() {
+    // No callback starts from now on; those running finish first.
+    detail::DeliveryGate::Instance().Close();
+    for (const auto& camera : detail::DeviceRegistry::Instance().AllCameras()) camera->Device().StopEventThreads();
+    detail::Logger::Instance().Shutdown();
+}
 
 SystemPtr System::GetInstance() {
     std::lock_guard lock(g_instanceMutex);

@@ -58,6 +58,13 @@ public:
     TransportLayerDevice TLDevice;
     TransportLayerStream TLStream;
 
+#ifndef SWIG
+    // SetUserBuffers(pMemBuffers, totalSize) with a share of whatever keeps that memory alive:
+    // the camera holds it while it may write there (until the buffers are replaced, or the
+    // camera is de-initialised with no image of them held).
+    virtual void SetUserBuffers(void* const pMemBuffers, uint64_t totalSize, std::shared_ptr<void> keeper) = 0;
+#endif
+
 protected:
 #ifndef SWIG
     ICameraBase(GenApi::INodeMap* tlDeviceMap, GenApi::INodeMap* tlStreamMap);
@@ -100,6 +107,7 @@ public:
     void ForceIP() override;
 
 #ifndef SWIG
+    void SetUserBuffers(void* const pMemBuffers, uint64_t totalSize, std::shared_ptr<void> keeper) override;
     void ReadPort(uint64_t iAddress, void* pBuffer, size_t iSize) override;
     void WritePort(uint64_t iAddress, const void* pBuffer, size_t iSize) override;
     explicit CameraBase(std::shared_ptr<detail::CameraDevice> device);

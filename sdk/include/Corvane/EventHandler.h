@@ -30,6 +30,13 @@ public:
     // forgotten registration can never call a deleted object.
     void Joined(detail::HandlerRegistryBase* registry);
     void Left(detail::HandlerRegistryBase* registry);
+    // Leaves every registry, waiting for callbacks in flight on other threads. A binding
+    // calls it before destruction begins, so that no delivery reaches a half-destroyed
+    // handler; the destructor calls it too.
+    void LeaveAllRegistries() noexcept;
+    // True while this thread runs this handler's callback for an event the SDK delivers (as
+    // opposed to a direct call): the SDK does not pass such a callback's failure on.
+    bool IsBeingDeliveredOnThisThread() const noexcept;
 #endif
 
 protected:
