@@ -72,5 +72,8 @@ private:
 
 // Cameras from the file named by CORVANE_VIRTUAL_CAMERAS, or the built-in pair.
 std::vector<std::pair<CameraIdentity, std::string>> ConfiguredCameras();
+// The cameras a configuration text describes (source names it in errors), with their interface kinds.
+std::vector<std::pair<CameraIdentity, std::string>> ParseCameraConfiguration(const std::string& text,
+                                                                             const std::string& source);
 
 }  // namespace Corvane::detail

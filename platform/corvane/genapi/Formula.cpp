@@ -1,5 +1,6 @@
 #include "genapi/Formula.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -47,7 +48,10 @@ public:
 
 private:
     [[noreturn]] void Fail(const std::string& what) const {
-        throw FormulaError(what + " at position " + std::to_string(m_tok.pos + 1) + " of formula \"" + m_text + "\"");
+        // A formula may be megabytes long: the message quotes its beginning only.
+        constexpr size_t kQuoted = 80;
+        const std::string quoted = m_text.size() <= kQuoted ? m_text : m_text.substr(0, kQuoted) + "...";
+        throw FormulaError(what + " at position " + std::to_string(m_tok.pos + 1) + " of formula \"" + quoted + "\"");
     }
 
     void Next() {
@@ -152,8 +156,29 @@ private:
         if (m_pos < s.size() && IsNameStart(s[m_pos])) Fail("malformed number");
     }
 
+    // Counts the recursion of the parser; refuses nesting beyond the limit.
+    class Nested {
+    public:
+        explicit Nested(FormulaParser& parser) : m_parser(parser) {
+            if (++m_parser.m_nesting > Formula::kMaxNesting)
+                m_parser.Fail("the formula nests deeper than " + std::to_string(Formula::kMaxNesting) + " levels");
+        }
+        ~Nested() { --m_parser.m_nesting; }
+        Nested(const Nested&) = delete;
+        Nested& operator=(const Nested&) = delete;
+
+    private:
+        FormulaParser& m_parser;
+    };
+
     int Add(const Formula::Node& n) {
+        int height = 0;
+        for (int operand : {n.a, n.b, n.c})
+            if (operand >= 0) height = std::max(height, m_heights[static_cast<size_t>(operand)]);
+        if (++height > Formula::kMaxHeight)
+            Fail("the formula has more than " + std::to_string(Formula::kMaxHeight) + " levels of operations");
         m_out.m_nodes.push_back(n);
+        m_heights.push_back(height);
         return static_cast<int>(m_out.m_nodes.size() - 1);
     }
     int Binary(Formula::Op op, int a, int b) {
@@ -166,6 +191,7 @@ private:
     bool IsOp(const char* text) const { return m_tok.kind == Tok::Op && m_tok.text == text; }
 
     int ParseConditional() {
+        const Nested nested(*this);
         const int cond = ParseLogOr();
         if (m_tok.kind == Tok::Question) {
             Next();
@@ -287,6 +313,7 @@ private:
     int ParsePower() {
         const int base = ParseUnary();
         if (IsOp("**")) {
+            const Nested nested(*this);
             Next();
             return Binary(Formula::Op::Pow, base, ParsePower());
         }
@@ -299,6 +326,7 @@ private:
         else if (IsOp("~")) op = Formula::Op::BitNot;
         else if (IsOp("!")) op = Formula::Op::LogNot;
         else return ParsePrimary();
+        const Nested nested(*this);
         Next();
         Formula::Node n;
         n.op = op;
@@ -386,6 +414,8 @@ private:
     Formula& m_out;
     size_t m_pos = 0;
     Token m_tok;
+    int m_nesting = 0;
+    std::vector<int> m_heights;  // of each operation, parallel to the formula's nodes
 };
 
 Formula Formula::Parse(const std::string& text, const Resolver& resolve, bool integerMode) {

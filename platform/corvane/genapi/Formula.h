@@ -38,6 +38,12 @@ public:
 
 class Formula {
 public:
+    // A formula nests parentheses, unary operators, powers and conditionals at most this deep,
+    // and its tree of operations is at most this high; deeper formulas are refused when parsed,
+    // so evaluating one never runs out of stack.
+    static constexpr int kMaxNesting = 128;
+    static constexpr int kMaxHeight = 1024;
+
     // Maps a name used in the formula to a slot number, or -1 when the name is unknown.
     using Resolver = std::function<int(const std::string& name)>;
     // Gives the value of a slot during evaluation.

@@ -113,13 +113,20 @@ bool FormulaSet::VariablesCacheValid() const {
     return true;
 }
 
-FormulaValue FormulaSet::Lookup(const NodeImpl& owner, int slot, const FormulaValue& special) const {
-    const Slot& s = m_slots[static_cast<size_t>(slot)];
+FormulaValue FormulaSet::Lookup(const NodeImpl& owner, int slot, const FormulaValue& special, SlotValues& known) const {
+    std::optional<FormulaValue>& value = known[static_cast<size_t>(slot)];
+    if (!value) value = Read(owner, m_slots[static_cast<size_t>(slot)], special, known);
+    return *value;
+}
+
+FormulaValue FormulaSet::Read(const NodeImpl& owner, const Slot& s, const FormulaValue& special, SlotValues& known) const {
     switch (s.kind) {
         case Slot::Kind::Constant: return s.constant;
         case Slot::Kind::Special: return special;
         case Slot::Kind::Expression:
-            return s.expression.Evaluate([&](int inner) { return Lookup(owner, inner, special); });
+            // Expressions use earlier ones: a long chain of them nests evaluations.
+            if (EvaluationScope::StackExhausted()) throw FormulaError("the expressions nest too deeply");
+            return s.expression.Evaluate([&](int inner) { return Lookup(owner, inner, special, known); });
         case Slot::Kind::Variable: {
             const ValueRef& v = m_variables[static_cast<size_t>(s.variable)].value;
             if (s.suffix.empty() || s.suffix == "Value")
@@ -134,7 +141,9 @@ FormulaValue FormulaSet::Lookup(const NodeImpl& owner, int slot, const FormulaVa
 
 FormulaValue FormulaSet::Evaluate(const NodeImpl& owner, const Formula& formula, FormulaValue special) const {
     try {
-        return formula.Evaluate([&](int slot) { return Lookup(owner, slot, special); });
+        // Each name is read once per evaluation, however often the formulas use it.
+        SlotValues known(m_slots.size());
+        return formula.Evaluate([&](int slot) { return Lookup(owner, slot, special, known); });
     } catch (const FormulaError& e) {
         owner.Fail(GENICAM_ERR_RUN_TIME, std::string("the formula \"") + formula.Text() + "\" failed: " + e.what());
     }

@@ -2,6 +2,7 @@
 // IntConverter (a value converted to and from another node with FormulaFrom and FormulaTo).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,10 @@ private:
         Formula expression;
     };
     int ResolveName(const std::string& name, const std::string& special);
-    FormulaValue Lookup(const NodeImpl& owner, int slot, const FormulaValue& special) const;
+    // Values already read during one evaluation, by slot.
+    using SlotValues = std::vector<std::optional<FormulaValue>>;
+    FormulaValue Lookup(const NodeImpl& owner, int slot, const FormulaValue& special, SlotValues& known) const;
+    FormulaValue Read(const NodeImpl& owner, const Slot& s, const FormulaValue& special, SlotValues& known) const;
 
     bool m_integerMode = false;
     std::vector<Variable> m_variables;

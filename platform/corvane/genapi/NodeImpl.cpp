@@ -274,11 +274,18 @@ void NodeImpl::Link() {
     }
 }
 
-std::unique_lock<std::recursive_mutex> NodeImpl::Lock() const {
-    std::unique_lock<std::recursive_mutex> lock(m_map.Mutex());
-    if (m_dead) Fail(GENICAM_ERR_ACCESS, "the node map that held the node has been cleared");
-    return lock;
+NodeLock::NodeLock(const NodeImpl& node) : m_lock(node.Map().Mutex()) {
+    if (node.IsDead()) node.Fail(GENICAM_ERR_ACCESS, "the node map that held the node has been cleared");
+    node.CheckNesting();
 }
+
+void NodeImpl::CheckNesting() const {
+    if (EvaluationScope::StackExhausted())
+        Fail(GENICAM_ERR_RUN_TIME, "the evaluation nests too deeply (references or formulas of the description "
+                                   "are nested beyond what the engine evaluates)");
+}
+
+MemoStamp NodeImpl::Stamp() const { return MemoStamp{EvaluationScope::Generation(), m_map.ChangeEpoch()}; }
 
 void NodeImpl::Fail(Error code, const std::string& message) const {
     CORVANE_THROW(code, "Node '" << m_name << "': " << message);
@@ -314,6 +321,10 @@ bool NodeImpl::ValueRefReadable(const ValueRef& ref) const { return !ref || IsRe
 EAccessMode NodeImpl::GetAccessMode() const {
     auto lock = Lock();
     if (m_inAccessMode) return _CycleDetectAccesMode;
+    return m_accessMemo.Get(Stamp(), [&] { return ComputeAccessMode(); });
+}
+
+EAccessMode NodeImpl::ComputeAccessMode() const {
     struct Guard {
         bool& flag;
         explicit Guard(bool& f) : flag(f) { flag = true; }

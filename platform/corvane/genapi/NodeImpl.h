@@ -11,6 +11,7 @@
 
 #include "Corvane/GenApi/GenApi.h"
 #include "core/Throw.h"
+#include "genapi/EvaluationScope.h"
 #include "genapi/XmlDescription.h"
 
 namespace Corvane::GenApi::impl {
@@ -95,6 +96,17 @@ private:
     IEnumEntry* m_entry = nullptr;
 };
 
+// The map's lock, held for one operation on a node inside an evaluation scope. Throws when
+// the node's map has been cleared or the operation nests too deeply.
+class NodeLock {
+public:
+    explicit NodeLock(const NodeImpl& node);
+
+private:
+    EvaluationScope m_scope;
+    std::unique_lock<std::recursive_mutex> m_lock;
+};
+
 class NodeImpl : public virtual INode {
 public:
     NodeImpl(NodeMapImpl& map, PropertyReader& props);
@@ -124,8 +136,13 @@ public:
     // True for nodes that hold their value themselves or in a register.
     virtual bool IsTerminal() const { return false; }
     // Locks the node map; throws when the node's map has been cleared.
-    std::unique_lock<std::recursive_mutex> Lock() const;
+    NodeLock Lock() const { return NodeLock(*this); }
     void MarkDead() { m_dead = true; }
+    bool IsDead() const { return m_dead; }
+    // Throws when the evaluations nested on this thread use up their stack.
+    void CheckNesting() const;
+    // When a result computed now would be memoised.
+    MemoStamp Stamp() const;
     [[noreturn]] void Fail(Error code, const std::string& message) const;
     void CheckReadable() const;
     void CheckWritable() const;
@@ -200,7 +217,10 @@ private:
     NodeImpl* m_alias = nullptr;
     NodeImpl* m_castAlias = nullptr;
     std::vector<XmlProperty> m_properties;
+    EAccessMode ComputeAccessMode() const;
+
     mutable bool m_inAccessMode = false;
+    mutable Memo<EAccessMode> m_accessMemo;
     bool m_dead = false;
 };
 
@@ -212,6 +232,8 @@ namespace Corvane::GenApi::impl {
 
 template <class F>
 void NodeImpl::Mutate(F&& f) {
+    EvaluationScope scope;
+    CheckNesting();
     m_map.Mutate([&] {
         if (m_dead) Fail(GENICAM_ERR_ACCESS, "the node map that held the node has been cleared");
         f();

@@ -9,6 +9,7 @@
 
 #include "core/Throw.h"
 #include "events/DeliveryGate.h"
+#include "genapi/EvaluationScope.h"
 #include "genapi/FormulaNodes.h"
 #include "genapi/RegisterNodes.h"
 #include "genapi/RegisterSpace.h"
@@ -87,10 +88,12 @@ std::unique_ptr<NodeImpl> CreateNode(NodeMapImpl& map, const XmlNode& desc) {
     return node;
 }
 
-// Fails with the path of the first reference cycle among the reading dependencies.
-void CheckCycles(const std::vector<std::unique_ptr<NodeImpl>>& nodes) {
+// Fails with the path of the first reference cycle among the reading dependencies, or names a
+// node that reads through a longer chain of references than the engine evaluates.
+void CheckReferences(const std::vector<std::unique_ptr<NodeImpl>>& nodes) {
     enum Color : uint8_t { White, Grey, Black };
     std::unordered_map<const NodeImpl*, Color> color;
+    std::unordered_map<const NodeImpl*, int> chain;  // the longest chain of references from a node
     auto skipped = [](const NodeImpl* from, const NodeImpl* to) {
         // An enumeration's entries are children for notification, not for reading.
         return dynamic_cast<const EnumerationImpl*>(from) && dynamic_cast<const EnumEntryImpl*>(to);
@@ -102,6 +105,14 @@ void CheckCycles(const std::vector<std::unique_ptr<NodeImpl>>& nodes) {
         while (!stack.empty()) {
             auto& [node, next] = stack.back();
             if (next >= node->readChildren.size()) {
+                int longest = 0;
+                for (const NodeImpl* child : node->readChildren)
+                    if (!skipped(node, child)) longest = std::max(longest, chain[child]);
+                if (longest >= kMaxReferenceChain)
+                    ThrowDescriptionError(node->Source(), node->Line(),
+                                          "node '" + node->Name() + "' reads through a chain of more than " +
+                                              std::to_string(kMaxReferenceChain) + " references");
+                chain[node] = longest + 1;
                 color[node] = Black;
                 stack.pop_back();
                 continue;
@@ -179,7 +190,7 @@ void NodeMapImpl::Load(const XmlDescription& description) {
         throw;
     }
     m_building = nullptr;
-    CheckCycles(nodes);
+    CheckReferences(nodes);
     MarkFeatures(byName);
     m_ports.clear();
     m_polled.clear();
@@ -227,9 +238,15 @@ void NodeMapImpl::Mutate(const std::function<void()>& f) {
     if (--m_depth == 0) FirePending(false);
 }
 
+void NodeMapImpl::NoteChange() const {
+    ++m_changeEpoch;
+    EvaluationScope::Renew();
+}
+
 void NodeMapImpl::NotifyChanged(NodeImpl* node, bool invalidateSelf) {
     if (!node) return;
     std::lock_guard<std::recursive_mutex> lock(m_core->mutex);
+    NoteChange();
     if (m_depth == 0) {
         Mutate([&] { NotifyChanged(node, invalidateSelf); });
         return;
@@ -261,6 +278,7 @@ void NodeMapImpl::FirePending(bool swallow) {
                     const Corvane::detail::DeliveryGate::Pass pass;
                     if (!pass) continue;  // the host is shutting down: no more calls into user code
                     try {
+                        const EvaluationScope::Suspension outside;
                         (*it->second.callback)(type);
                     } catch (const abi::__forced_unwind&) {
                         throw;
@@ -409,6 +427,7 @@ INode* NodeMapImpl::GetNode(const GenICam::gcstring& Name) const { return Find(N
 void NodeMapImpl::InvalidateNodes() const {
     auto* self = const_cast<NodeMapImpl*>(this);
     self->Mutate([&] {
+        NoteChange();
         for (const auto& n : m_nodes) {
             n->InvalidateCache();
             if (self->m_pendingSet.insert(n.get()).second) self->m_pending.push_back(n.get());
@@ -520,6 +539,7 @@ void NodeMapImpl::GetSupportedSchemaVersions(GenICam::gcstring_vector& SchemaVer
 
 void NodeMapImpl::ClearAllNodes() {
     std::lock_guard<std::recursive_mutex> lock(m_core->mutex);
+    NoteChange();
     DestroyAllCallbacks();
     DropListeners();
     for (auto& n : m_nodes) {

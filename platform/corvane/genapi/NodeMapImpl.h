@@ -27,6 +27,11 @@ struct MapCore {
     class NodeMapImpl* map = nullptr;
 };
 
+// A node reads through at most this many nodes, one referring to the next (pValue, pVariable,
+// pIsAvailable, ...); a longer chain is refused when the description is loaded, so evaluating
+// a node never runs out of stack.
+constexpr int kMaxReferenceChain = 256;
+
 class NodeMapImpl : public virtual INodeMapDyn, public virtual IDeviceInfo, public virtual IDestroy {
 public:
     explicit NodeMapImpl(const std::string& deviceName = "Device");
@@ -55,6 +60,8 @@ public:
     // Connects the port node whose ChunkID is chunkId; false when there is none.
     bool ConnectChunkPort(const std::string& chunkId, IPort* port);
     void SetDeviceName(const std::string& name) { m_deviceName = name; }
+    // Counts the changes of the map; a memoised result of a node is valid within one epoch.
+    uint64_t ChangeEpoch() const { return m_changeEpoch; }
 
     // Callbacks (INode::RegisterCallback and Deregister()).
     CallbackHandleType AddCallback(NodeImpl* node, CNodeCallback* callback);
@@ -135,6 +142,9 @@ private:
     std::vector<std::unique_ptr<NodeImpl>> m_graveyard;
     const std::unordered_map<std::string, NodeImpl*>* m_building = nullptr;
 
+    void NoteChange() const;
+
+    mutable uint64_t m_changeEpoch = 1;
     int m_depth = 0;
     std::vector<NodeImpl*> m_pending;
     std::unordered_set<NodeImpl*> m_pendingSet;

@@ -37,7 +37,7 @@ public:
     int64_t GetValue(bool Verify = false, bool IgnoreCache = false) override {
         auto lock = this->Lock();
         this->CheckReadable();
-        const int64_t value = DoGetInt(Verify, IgnoreCache);
+        const int64_t value = m_valueMemo.Get(this->Stamp(), [&] { return DoGetInt(Verify, IgnoreCache); });
         if (Verify) CheckRange(value);
         return value;
     }
@@ -45,11 +45,11 @@ public:
     int64_t operator*() override { return GetValue(); }
     int64_t GetMin() override {
         auto lock = this->Lock();
-        return std::max(DoMin(), m_imposedMin);
+        return m_minMemo.Get(this->Stamp(), [&] { return std::max(DoMin(), m_imposedMin); });
     }
     int64_t GetMax() override {
         auto lock = this->Lock();
-        return std::min(DoMax(), m_imposedMax);
+        return m_maxMemo.Get(this->Stamp(), [&] { return std::min(DoMax(), m_imposedMax); });
     }
     EIncMode GetIncMode() override {
         auto lock = this->Lock();
@@ -57,7 +57,7 @@ public:
     }
     int64_t GetInc() override {
         auto lock = this->Lock();
-        const int64_t inc = DoInc();
+        const int64_t inc = m_incMemo.Get(this->Stamp(), [&] { return DoInc(); });
         return inc > 0 ? inc : 1;
     }
     int64_autovector_t GetListOfValidValues(bool bounded = true) override {
@@ -130,6 +130,8 @@ protected:
                                                      std::to_string(inc) + " from the minimum " + std::to_string(lo));
     }
 
+    // Within one operation a node read through several paths is evaluated once.
+    Memo<int64_t> m_valueMemo, m_minMemo, m_maxMemo, m_incMemo;
     std::string m_unit;
     ERepresentation m_representation = _UndefinedRepresentation;
     int64_t m_imposedMin = std::numeric_limits<int64_t>::min();
@@ -166,7 +168,7 @@ public:
     double GetValue(bool Verify = false, bool IgnoreCache = false) override {
         auto lock = this->Lock();
         this->CheckReadable();
-        const double value = DoGetFloat(Verify, IgnoreCache);
+        const double value = m_valueMemo.Get(this->Stamp(), [&] { return DoGetFloat(Verify, IgnoreCache); });
         if (Verify) CheckRange(value);
         return value;
     }
@@ -174,11 +176,11 @@ public:
     double operator*() override { return GetValue(); }
     double GetMin() override {
         auto lock = this->Lock();
-        return std::max(DoMin(), m_imposedMin);
+        return m_minMemo.Get(this->Stamp(), [&] { return std::max(DoMin(), m_imposedMin); });
     }
     double GetMax() override {
         auto lock = this->Lock();
-        return std::min(DoMax(), m_imposedMax);
+        return m_maxMemo.Get(this->Stamp(), [&] { return std::min(DoMax(), m_imposedMax); });
     }
     bool HasInc() override {
         auto lock = this->Lock();
@@ -192,7 +194,7 @@ public:
     double GetInc() override {
         auto lock = this->Lock();
         if (!DoHasInc()) this->Fail(GENICAM_ERR_ACCESS, "the node has no increment");
-        return DoInc();
+        return m_incMemo.Get(this->Stamp(), [&] { return DoInc(); });
     }
     double_autovector_t GetListOfValidValues(bool bounded = true) override {
         auto lock = this->Lock();
@@ -265,6 +267,7 @@ protected:
         }
     }
 
+    Memo<double> m_valueMemo, m_minMemo, m_maxMemo, m_incMemo;
     std::string m_unit;
     ERepresentation m_representation = _UndefinedRepresentation;
     EDisplayNotation m_notation = fnAutomatic;

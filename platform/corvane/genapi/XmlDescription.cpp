@@ -513,8 +513,12 @@ std::string ExtractSubtree(const std::string& xml, const std::string& injectXml,
     if (!byName.count(rootName))
         CORVANE_THROW(GENICAM_ERR_INVALID_ARGUMENT, "The description has no node named '" << rootName << "'");
     std::set<xmlNode*> keep;
-    std::function<void(xmlNode*)> visit = [&](xmlNode* e) {
-        if (!keep.insert(e).second) return;
+    // A work list, not recursion: chains of references may be as long as the description.
+    std::vector<xmlNode*> pending{byName[rootName]};
+    while (!pending.empty()) {
+        xmlNode* e = pending.back();
+        pending.pop_back();
+        if (!keep.insert(e).second) continue;
         std::function<void(xmlNode*)> scan = [&](xmlNode* n) {
             for (xmlNode* c = n->children; c; c = c->next) {
                 if (c->type != XML_ELEMENT_NODE) continue;
@@ -523,12 +527,11 @@ std::string ExtractSubtree(const std::string& xml, const std::string& injectXml,
                     continue;
                 }
                 auto it = byName.find(Content(c));
-                if (it != byName.end() && it->second != e) visit(it->second);
+                if (it != byName.end() && it->second != e) pending.push_back(it->second);
             }
         };
         scan(e);
-    };
-    visit(byName[rootName]);
+    }
     DocPtr outDoc(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")), xmlFreeDoc);
     xmlNode* outRoot = xmlDocCopyNode(root, outDoc.get(), 2);  // the root with its attributes
     xmlDocSetRootElement(outDoc.get(), outRoot);
@@ -556,6 +559,35 @@ void WriteTextFile(const std::string& path, const std::string& text) {
 
 namespace {
 
+// Inflates a member in pieces, never trusting the size the archive's directory claims.
+std::string Inflate(zip_t* za, zip_uint64_t index, const std::string& name, const std::string& source) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(za, index, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) && st.size > kMaxDescriptionSize)
+        ThrowDescriptionError(source, 0, "ZIP member '" + name + "' holds " + std::to_string(st.size) +
+                                             " bytes, more than the limit of " + std::to_string(kMaxDescriptionSize));
+    zip_file_t* zf = zip_fopen_index(za, index, 0);
+    if (!zf) ThrowDescriptionError(source, 0, "cannot open ZIP member '" + name + "': " + zip_strerror(za));
+    std::string text;
+    std::vector<char> piece(64 * 1024);
+    for (;;) {
+        const zip_int64_t got = zip_fread(zf, piece.data(), piece.size());
+        if (got < 0) {
+            zip_fclose(zf);
+            ThrowDescriptionError(source, 0, "cannot decompress ZIP member '" + name + "'");
+        }
+        if (got == 0) break;
+        if (text.size() + static_cast<size_t>(got) > kMaxDescriptionSize) {
+            zip_fclose(zf);
+            ThrowDescriptionError(source, 0, "ZIP member '" + name + "' inflates to more than the limit of " +
+                                                 std::to_string(kMaxDescriptionSize) + " bytes");
+        }
+        text.append(piece.data(), static_cast<size_t>(got));
+    }
+    zip_fclose(zf);
+    return text;
+}
+
 std::string ReadFirstXml(zip_t* za, const std::string& source) {
     const zip_int64_t count = zip_get_num_entries(za, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
@@ -564,20 +596,7 @@ std::string ReadFirstXml(zip_t* za, const std::string& source) {
         std::string lower = name;
         std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
         if (lower.size() < 4 || lower.compare(lower.size() - 4, 4, ".xml") != 0) continue;
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
-            ThrowDescriptionError(source, 0, std::string("cannot read the size of ZIP member '") + name + "'");
-        if (st.size > (1ull << 31)) ThrowDescriptionError(source, 0, std::string("ZIP member '") + name + "' is too large");
-        zip_file_t* zf = zip_fopen_index(za, static_cast<zip_uint64_t>(i), 0);
-        if (!zf)
-            ThrowDescriptionError(source, 0, std::string("cannot open ZIP member '") + name + "': " + zip_strerror(za));
-        std::string text(static_cast<size_t>(st.size), '\0');
-        const zip_int64_t got = text.empty() ? 0 : zip_fread(zf, &text[0], st.size);
-        zip_fclose(zf);
-        if (got < 0 || static_cast<zip_uint64_t>(got) != st.size)
-            ThrowDescriptionError(source, 0, std::string("cannot decompress ZIP member '") + name + "'");
-        return text;
+        return Inflate(za, static_cast<zip_uint64_t>(i), name, source);
     }
     ThrowDescriptionError(source, 0, "the ZIP archive holds no .xml file");
 }

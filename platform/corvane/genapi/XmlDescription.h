@@ -4,6 +4,7 @@
 // names the file, the line and the reason.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -58,6 +59,10 @@ std::string MergeDescriptions(const std::string& targetXml, const std::string& t
 
 // A description holding only the node named rootName and every node it refers to.
 std::string ExtractSubtree(const std::string& xml, const std::string& injectXml, const std::string& rootName);
+
+// The largest description a ZIP archive may inflate to (bytes); a larger one is refused
+// while inflating.
+constexpr size_t kMaxDescriptionSize = 256u * 1024 * 1024;
 
 // File and ZIP access.
 std::string ReadTextFile(const std::string& path);

@@ -11,6 +11,9 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <new>
+#include <stdexcept>
+#include <system_error>
 #include <string>
 
 #include "core/Throw.h"
@@ -35,6 +38,21 @@ gcstring Get(const Setting& setting, const char* variable, const std::string& fa
     std::lock_guard<std::mutex> lock(g_settingsMutex);
     if (setting.set) return setting.value.c_str();
     return FromEnvironment(variable, fallback).c_str();
+}
+
+// Runs f; an error of the standard library (a file system error, no memory) becomes an SDK
+// error, as every error leaving the SDK must be.
+template <class F>
+auto StandardErrorsAsSdkErrors(const char* what, F&& f) -> decltype(f()) {
+    try {
+        return f();
+    } catch (const Exception&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        CORVANE_THROW(GENICAM_ERR_BAD_ALLOCATION, "Out of memory while " << what);
+    } catch (const std::exception& e) {
+        CORVANE_THROW(GENICAM_ERR_RUN_TIME, "Failed while " << what << ": " << e.what());
+    }
 }
 
 void Set(Setting& setting, const gcstring& value) {
@@ -118,7 +136,22 @@ gcstring UrlDecode(const gcstring& Input) {
 }
 
 gcstring GetGenICamCacheFolder() {
-    return Get(g_cacheFolder, "GENICAM_CACHE", (std::filesystem::temp_directory_path() / "genicam_cache").string());
+    return StandardErrorsAsSdkErrors("finding the GenICam cache folder", [] {
+        {
+            std::lock_guard<std::mutex> lock(g_settingsMutex);
+            if (g_cacheFolder.set) return gcstring(g_cacheFolder.value.c_str());
+        }
+        if (const char* v = std::getenv("GENICAM_CACHE")) return gcstring(v);
+        std::error_code error;
+        const std::filesystem::path temp = std::filesystem::temp_directory_path(error);
+        if (error) {
+            const char* tmpdir = std::getenv("TMPDIR");
+            CORVANE_THROW(GENICAM_ERR_ACCESS, "There is no temporary folder for the GenICam cache (TMPDIR is '"
+                                                  << (tmpdir ? tmpdir : "") << "'): " << error.message()
+                                                  << "; set TMPDIR to a folder or GENICAM_CACHE to the cache folder");
+        }
+        return gcstring((temp / "genicam_cache").string().c_str());
+    });
 }
 gcstring GetGenICamLogConfig() { return Get(g_logConfig, "GENICAM_LOG_CONFIG", ""); }
 gcstring GetGenICamCLProtocolFolder() { return Get(g_clProtocolFolder, "GENICAM_CLPROTOCOL", ""); }
