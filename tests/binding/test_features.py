@@ -168,3 +168,26 @@ def test_device_temperature_is_live(camera):
     warm = camera.DeviceTemperature.GetValue()
     camera.EndAcquisition()
     assert 20.0 < first < warm < 60.0
+
+
+def test_payload_settings_are_locked_while_streaming(camera):
+    locked = [camera.Width, camera.Height, camera.PixelFormat, camera.BinningHorizontal, camera.DecimationVertical]
+    live = [camera.ExposureTime, camera.Gain, camera.OffsetX]
+    assert all(Tervolo.IsWritable(node) for node in locked + live)
+    camera.BeginAcquisition()
+    try:
+        assert camera.TLParamsLocked.GetValue() == 1
+        for node in locked:
+            assert node.GetAccessMode() == Tervolo.RO and not Tervolo.IsWritable(node)
+        with pytest.raises(Tervolo.CorvaneException):
+            camera.Width.SetValue(640)
+        assert Tervolo.CorvaneException.errorcode == Tervolo.GENICAM_ERR_ACCESS
+        camera.ExposureTime.SetValue(2000.0)   # what does not change the payload stays writable
+        image = camera.GetNextImage(2000)
+        assert (image.GetWidth(), image.GetHeight()) == (camera.Width.GetValue(), camera.Height.GetValue()) == (320, 240)
+        image.Release()
+    finally:
+        camera.EndAcquisition()
+    assert camera.TLParamsLocked.GetValue() == 0
+    camera.Width.SetValue(640)
+    assert Tervolo.IsWritable(camera.Width)

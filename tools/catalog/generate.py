@@ -54,7 +54,7 @@ DEVICES = {
 }
 SCOPES = tuple(DEVICES)
 ATTRIBUTE_KEYS = {"access", "unit", "min", "max", "pmax", "inc", "default", "length", "repr",
-                  "visibility", "selected"}
+                  "visibility", "selected", "plocked"}
 # Each register starts on this boundary; the first one at REGISTER_BASE.
 REGISTER_ALIGN = 8
 REGISTER_BASE = 0x10000
@@ -527,6 +527,9 @@ def _node_header(x, f, depth):
     x.leaf("DisplayName", display_name(f.name), depth)
     if "visibility" in f.attrs:
         x.leaf("Visibility", f.attrs["visibility"], depth)
+    # plocked: read-only while that feature is non-zero (settings the stream depends on).
+    if f.attrs.get("plocked"):
+        x.leaf("pIsLocked", f.attrs["plocked"], depth)
 
 
 def _register_body(x, f, depth, sign=None):

@@ -414,6 +414,7 @@ void CameraDevice::BeginAcquisition() {
         m_engine.ClearUserBuffers();
     m_engine.Start(settings);
     m_streaming = true;
+    m_device.WriteInt("TLParamsLocked", 1);  // what the payload depends on is now read-only
     StartImageDelivery();
     m_tlStream.WriteInt("StreamBufferCountResult", static_cast<int64_t>(settings.bufferCount));
 }
@@ -437,6 +438,7 @@ void CameraDevice::EndAcquisition() {
         throw;
     }
     m_streaming = false;
+    m_device.WriteInt("TLParamsLocked", 0);
 }
 
 bool CameraDevice::IsStreaming() const {
@@ -452,6 +454,7 @@ void CameraDevice::Invalidate() {
     if (m_streaming) {
         m_engine.Abort();
         m_streaming = false;
+        m_device.WriteInt("TLParamsLocked", 0);
     }
     if (m_initialized) {
         m_features->Bind(nullptr);
