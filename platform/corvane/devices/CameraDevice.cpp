@@ -19,7 +19,7 @@ constexpr size_t CountOf(const Virtual::RegisterSlot (&)[N]) {
 }
 
 // Features whose change alters the frame geometry and so the payload size.
-bool AffectsGeometry(const std::string& feature) {
+bool AffectsGeometry(std::string_view feature) {
     static const char* const kGeometry[] = {"Width", "Height", "OffsetX", "OffsetY", "PixelFormat",
                                             "BinningHorizontal", "BinningVertical", "DecimationHorizontal",
                                             "DecimationVertical"};
@@ -29,7 +29,7 @@ bool AffectsGeometry(const std::string& feature) {
 }
 
 // Features the engine takes while it runs.
-bool IsLiveSetting(const std::string& feature) {
+bool IsLiveSetting(std::string_view feature) {
     static const char* const kLive[] = {"ExposureTime", "Gain", "BlackLevel", "AcquisitionFrameRate",
                                         "AcquisitionFrameRateEnable", "TestPattern", "ReverseX", "ReverseY"};
     for (const char* name : kLive)
@@ -211,7 +211,7 @@ void CameraDevice::Init() {
     m_features->Bind(&map);
     if (firstTime && m_identity.color) m_features->PixelFormat.SetValue(PixelFormat_BayerRG8);
     m_initialized = true;
-    UpdateDerivedFeatures();
+    UpdateDerivedFeatures(Derived::All);
     CORVANE_LOG(LOG_LEVEL_INFO, "Camera", "Camera " << m_identity.serialNumber << " initialized");
 }
 
@@ -280,24 +280,26 @@ AcquisitionSettings CameraDevice::ReadSettings() {
     return s;
 }
 
-void CameraDevice::UpdateDerivedFeatures() {
-    AcquisitionSettings s = ReadSettings();
-    size_t payload = 0;
+AcquisitionSettings CameraDevice::UpdateDerivedFeatures(Derived derived) {
+    const AcquisitionSettings s = ReadSettings();
     try {
-        payload = PayloadSize(s);
+        if (derived == Derived::All) {
+            const size_t payload = PayloadSize(s);
+            m_device.WriteIntIfChanged("PayloadSize", static_cast<int64_t>(payload));
+            m_device.WriteIntIfChanged("WidthMax", static_cast<int64_t>(MaxWidth(s)));
+            m_device.WriteIntIfChanged("HeightMax", static_cast<int64_t>(MaxHeight(s)));
+        }
+        m_device.WriteFloatIfChanged("AcquisitionResultingFrameRate", ResultingFrameRate(s));
     } catch (const Exception&) {
-        return;  // an inconsistent region while the user is still changing it
+        // An inconsistent region while the user is still changing it: derived values wait.
     }
-    m_device.WriteInt("PayloadSize", static_cast<int64_t>(payload));
-    m_device.WriteInt("WidthMax", static_cast<int64_t>(MaxWidth(s)));
-    m_device.WriteInt("HeightMax", static_cast<int64_t>(MaxHeight(s)));
-    m_device.WriteFloat("AcquisitionResultingFrameRate", ResultingFrameRate(s));
+    return s;
 }
 
 void CameraDevice::OnDeviceWrite(int64_t address, int64_t length) {
     const Virtual::RegisterSlot* slot = m_device.SlotAt(address);
     if (!slot) return;
-    const std::string feature = slot->feature;
+    const std::string_view feature = slot->feature;
     std::lock_guard lock(m_mutex);
     try {
         if (feature == "TriggerSoftware") {
@@ -321,10 +323,11 @@ void CameraDevice::OnDeviceWrite(int64_t address, int64_t length) {
         } else if (feature == "TimestampLatch") {
             m_device.WriteInt("TimestampLatchValue", static_cast<int64_t>(m_clock->Latch()));
         } else if (m_initialized && AffectsGeometry(feature)) {
-            UpdateDerivedFeatures();
+            UpdateDerivedFeatures(Derived::All);
         } else if (m_initialized && IsLiveSetting(feature)) {
-            UpdateDerivedFeatures();
-            if (m_streaming) m_engine.UpdateSettings(ReadSettings());
+            // Live settings leave the geometry alone: only the resulting frame rate may move.
+            const AcquisitionSettings settings = UpdateDerivedFeatures(Derived::FrameRate);
+            if (m_streaming) m_engine.UpdateSettings(settings);
         }
     } catch (const Exception& e) {
         FinishCommand(*slot);
@@ -384,7 +387,7 @@ void CameraDevice::LoadUserSet() {
         for (const auto& [slot, bytes] : it->second)
             m_device.Space().DeviceWrite(static_cast<int64_t>(slot->address), bytes.data(), slot->length);
     }
-    UpdateDerivedFeatures();
+    UpdateDerivedFeatures(Derived::All);
     CORVANE_LOG(LOG_LEVEL_INFO, "Camera", "Camera " << m_identity.serialNumber << ": user set " << set << " loaded");
 }
 

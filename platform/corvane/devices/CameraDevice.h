@@ -103,7 +103,10 @@ private:
     void SaveUserSet();
     void FinishCommand(const Virtual::RegisterSlot& slot);
     void LoadUserSet();
-    void UpdateDerivedFeatures();
+    // Rewrites the features derived from the settings (only those that changed); returns the
+    // settings it read.
+    enum class Derived { All, FrameRate };
+    AcquisitionSettings UpdateDerivedFeatures(Derived derived);
     void OnFrame(const FrameHandle& frame);
     ImagePtr WrapFrame(const FrameHandle& frame);
     // While image handlers are registered, a delivery thread takes each frame from the stream

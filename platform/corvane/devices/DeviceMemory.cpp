@@ -48,7 +48,7 @@ void DeviceMemory::Invalidate(int64_t address, int64_t length) {
     if (m_map) m_map->InvalidateRegisterRange(m_space.get(), address, length);
 }
 
-const RegisterSlot& DeviceMemory::Slot(const std::string& feature) const {
+const RegisterSlot& DeviceMemory::Slot(std::string_view feature) const {
     auto it = m_slots.find(feature);
     if (it == m_slots.end()) CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, m_deviceName << " has no register for " << feature);
     return *it->second;
@@ -59,28 +59,43 @@ const RegisterSlot* DeviceMemory::SlotAt(int64_t address) const {
     return it == m_byAddress.end() ? nullptr : it->second;
 }
 
-int64_t DeviceMemory::ReadInt(const std::string& feature) const {
+int64_t DeviceMemory::ReadInt(std::string_view feature) const {
     const RegisterSlot& slot = Slot(feature);
     const uint64_t raw = m_space->ReadUInt(slot.address, slot.length);
     return slot.length == 8 ? static_cast<int64_t>(raw) : static_cast<int64_t>(raw & 0xFFFFFFFFu);
 }
 
-void DeviceMemory::WriteInt(const std::string& feature, int64_t value) {
+void DeviceMemory::WriteInt(std::string_view feature, int64_t value) {
     const RegisterSlot& slot = Slot(feature);
     m_space->WriteUInt(slot.address, slot.length, static_cast<uint64_t>(value));
 }
 
-double DeviceMemory::ReadFloat(const std::string& feature) const {
+bool DeviceMemory::WriteIntIfChanged(std::string_view feature, int64_t value) {
+    const RegisterSlot& slot = Slot(feature);
+    const uint64_t raw = static_cast<uint64_t>(value) & (slot.length == 8 ? ~uint64_t{0} : 0xFFFFFFFFu);
+    if (m_space->ReadUInt(slot.address, slot.length) == raw) return false;
+    m_space->WriteUInt(slot.address, slot.length, raw);
+    return true;
+}
+
+bool DeviceMemory::WriteFloatIfChanged(std::string_view feature, double value) {
+    const RegisterSlot& slot = Slot(feature);
+    if (m_space->ReadFloat(slot.address, slot.length) == value) return false;
+    m_space->WriteFloat(slot.address, slot.length, value);
+    return true;
+}
+
+double DeviceMemory::ReadFloat(std::string_view feature) const {
     const RegisterSlot& slot = Slot(feature);
     return m_space->ReadFloat(slot.address, slot.length);
 }
 
-void DeviceMemory::WriteFloat(const std::string& feature, double value) {
+void DeviceMemory::WriteFloat(std::string_view feature, double value) {
     const RegisterSlot& slot = Slot(feature);
     m_space->WriteFloat(slot.address, slot.length, value);
 }
 
-void DeviceMemory::WriteText(const std::string& feature, const std::string& text) {
+void DeviceMemory::WriteText(std::string_view feature, const std::string& text) {
     const RegisterSlot& slot = Slot(feature);
     m_space->WriteString(slot.address, slot.length, text);
 }

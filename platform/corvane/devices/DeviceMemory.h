@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "genapi/NodeMapImpl.h"
@@ -31,21 +32,26 @@ public:
     void Invalidate(int64_t address, int64_t length);
 
     // Device-side access by feature name; throws for an unknown feature.
-    int64_t ReadInt(const std::string& feature) const;
-    void WriteInt(const std::string& feature, int64_t value);
-    double ReadFloat(const std::string& feature) const;
-    void WriteFloat(const std::string& feature, double value);
-    void WriteText(const std::string& feature, const std::string& text);
+    int64_t ReadInt(std::string_view feature) const;
+    void WriteInt(std::string_view feature, int64_t value);
+    double ReadFloat(std::string_view feature) const;
+    void WriteFloat(std::string_view feature, double value);
+    void WriteText(std::string_view feature, const std::string& text);
+    // Writes only a different value, so that nodes over an unchanged register keep their
+    // caches and hear of nothing; returns whether it wrote.
+    bool WriteIntIfChanged(std::string_view feature, int64_t value);
+    bool WriteFloatIfChanged(std::string_view feature, double value);
     // The feature whose register covers address, or nullptr.
     const Virtual::RegisterSlot* SlotAt(int64_t address) const;
-    const Virtual::RegisterSlot& Slot(const std::string& feature) const;
+    const Virtual::RegisterSlot& Slot(std::string_view feature) const;
 
 private:
     const char* m_description;
     std::string m_deviceName;
     std::shared_ptr<GenApi::impl::RegisterSpace> m_space;
     std::unique_ptr<GenApi::impl::NodeMapImpl> m_map;
-    std::unordered_map<std::string, const Virtual::RegisterSlot*> m_slots;
+    // Keyed by the slot tables' static names: lookups by literal allocate nothing.
+    std::unordered_map<std::string_view, const Virtual::RegisterSlot*> m_slots;
     std::unordered_map<int64_t, const Virtual::RegisterSlot*> m_byAddress;
 };
 

@@ -359,16 +359,16 @@ void NodeMapImpl::DestroyAllCallbacks() {
 // --- Ports ---------------------------------------------------------------------------------------
 
 void NodeMapImpl::OnPortWritten(PortImpl* port, int64_t address, int64_t length, NodeImpl* writer) {
-    for (RegisterBase* r : port->registers)
-        if (r != writer && r->Overlaps(address, length)) NotifyChanged(r, true);
+    port->ForEachOverlapping(address, length, [&](RegisterBase* r) {
+        if (r != writer) NotifyChanged(r, true);
+    });
 }
 
 void NodeMapImpl::InvalidateRegisterRange(IPort* port, int64_t address, int64_t length) {
     Mutate([&] {
         for (PortImpl* p : m_ports) {
             if (p->External() != port) continue;
-            for (RegisterBase* r : p->registers)
-                if (r->Overlaps(address, length)) NotifyChanged(r, true);
+            p->ForEachOverlapping(address, length, [&](RegisterBase* r) { NotifyChanged(r, true); });
         }
     });
 }

@@ -103,6 +103,27 @@ void RegisterBase::Link() {
     m_port->registers.push_back(this);
 }
 
+void PortImpl::BuildOverlapIndex() {
+    m_fixed.clear();
+    m_moving.clear();
+    m_longestFixed = 0;
+    for (RegisterBase* r : registers) {
+        if (r->HasFixedRange()) {
+            try {
+                const int64_t start = r->Address(), length = r->Length();
+                m_fixed.push_back({start, start + length, r});
+                m_longestFixed = std::max(m_longestFixed, length);
+                continue;
+            } catch (const Exception&) {
+                // An invalid constant range: checked (and refused) one by one, as before.
+            }
+        }
+        m_moving.push_back(r);
+    }
+    std::sort(m_fixed.begin(), m_fixed.end(), [](const Fixed& a, const Fixed& b) { return a.address < b.address; });
+    m_indexedCount = registers.size();
+}
+
 EAccessMode RegisterBase::NaturalAccessMode() const {
     if (!m_port) return NA;
     EAccessMode mode = Combine(m_accessMode, m_port->GetAccessMode());

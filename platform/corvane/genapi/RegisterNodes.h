@@ -7,6 +7,8 @@
 // declared length and endianness, and cached according to <Cachable>.
 #pragma once
 
+#include <algorithm>
+
 #include <vector>
 
 #include "genapi/ValueFacades.h"
@@ -32,9 +34,26 @@ public:
 
     std::vector<RegisterBase*> registers;
 
+    // Calls f(register) for every register of this port whose range overlaps
+    // [address, address + length). Registers at a fixed address and length are found through
+    // an index sorted by address (built on first use, after linking), so a write costs a
+    // binary search instead of a pass over every register; the others are checked one by one.
+    template <class F>
+    void ForEachOverlapping(int64_t address, int64_t length, F&& f);
+
 private:
+    void BuildOverlapIndex();
+
     IPort* m_external = nullptr;
     std::string m_chunkId;
+    struct Fixed {
+        int64_t address, end;
+        RegisterBase* node;
+    };
+    std::vector<Fixed> m_fixed;  // sorted by address
+    std::vector<RegisterBase*> m_moving;
+    int64_t m_longestFixed = 0;
+    size_t m_indexedCount = SIZE_MAX;  // `registers` size the index was built for
 };
 
 class RegisterBase : public NodeImpl, public virtual IRegister {
@@ -60,6 +79,8 @@ public:
     void WriteRegister(const std::vector<uint8_t>& bytes);
     // True when the register's last known range overlaps [address, address + length).
     bool Overlaps(int64_t address, int64_t length);
+    // True when address and length are constants of the description.
+    bool HasFixedRange() const { return m_addressRefs.empty() && m_indexes.empty() && !m_lengthRef && m_length > 0; }
     bool CacheValid() const { return m_cacheValid; }
 
 protected:
@@ -161,5 +182,18 @@ protected:
     int64_t DoMaxLength() override { return Length(); }
     bool DoIsCacheValid() const override { return m_cacheValid; }
 };
+
+template <class F>
+void PortImpl::ForEachOverlapping(int64_t address, int64_t length, F&& f) {
+    if (m_indexedCount != registers.size()) BuildOverlapIndex();
+    const int64_t end = address + length;
+    // Candidates start before `end` and no earlier than `address - longest`.
+    auto it = std::lower_bound(m_fixed.begin(), m_fixed.end(), address - m_longestFixed,
+                               [](const Fixed& r, int64_t a) { return r.address < a; });
+    for (; it != m_fixed.end() && it->address < end; ++it)
+        if (address < it->end) f(it->node);
+    for (RegisterBase* r : m_moving)
+        if (r->Overlaps(address, length)) f(r);
+}
 
 }  // namespace Corvane::GenApi::impl
