@@ -54,7 +54,8 @@ def main():
     packed = rng.integers(0, 256, (HEIGHT, WIDTH * 3 // 2), dtype=np.uint8)
     unpack = best_seconds(converter(image_of(packed, "Mono12p"), "Mono16"))
     output = np.empty((HEIGHT, WIDTH), np.uint16)
-    copy = best_seconds(lambda: np.copyto(output, output))
+    source = np.ones_like(output)
+    copy = best_seconds(lambda: np.copyto(output, source))
     gigabytes = output.nbytes / 1e9
     print(f"{'Mono12p -> Mono16, 1 thread':44s} {unpack * 1e3:7.2f} ms   {gigabytes / unpack:5.2f} GB/s of output "
           f"(goal >= 4; numpy copy of the output {gigabytes / copy:5.2f} GB/s)")

@@ -162,3 +162,30 @@ TEST(Convert, ADestinationLargeEnoughKeepsItsMemory) {
     image->Convert(image, PixelFormat_RGB8, BILINEAR);
     EXPECT_EQ(image->GetPixelFormat(), PixelFormat_RGB8);
 }
+
+TEST(Convert, VectorPathsMatchTheWidePath) {
+    // 8-bit mosaics take vector kernels, 16-bit ones the plain loops: with 8-bit values in a
+    // 16-bit mosaic both compute the same numbers, short of the 8-bit clamp.
+    const size_t w = 67, h = 9;
+    std::vector<uint8_t> narrow(w * h);
+    std::vector<uint16_t> wide(w * h);
+    for (size_t i = 0; i < narrow.size(); ++i) wide[i] = narrow[i] = uint8_t((i * 7919 + i / 3) % 256);
+    ImagePtr image8 = Image::Create(w, h, 0, 0, PixelFormat_BayerGB8, narrow.data());
+    ImagePtr image16 = Image::Create(w, h, 0, 0, PixelFormat_BayerGB16, wide.data());
+    for (ColorProcessingAlgorithm algorithm : {BILINEAR, HQ_LINEAR}) {
+        for (PixelFormatEnums pair : {PixelFormat_RGB8, PixelFormat_BGR8}) {
+            ImagePtr out8 = image8->Convert(pair, algorithm);
+            ImagePtr out16 = image16->Convert(pair == PixelFormat_RGB8 ? PixelFormat_RGB16 : PixelFormat_BGR16, algorithm);
+            const uint16_t* samples16 = static_cast<const uint16_t*>(out16->GetData());
+            for (size_t i = 0; i < w * h * 3; ++i)
+                ASSERT_EQ(Pixels(out8)[i], std::min<uint16_t>(samples16[i], 255)) << "algorithm " << algorithm << " sample " << i;
+        }
+    }
+    // YUV: the vector decoder against the plain one, which handles the last pixels of a row.
+    std::vector<uint8_t> yuyv(34 * 2 * 2);
+    for (size_t i = 0; i < yuyv.size(); ++i) yuyv[i] = uint8_t(i * 37 % 256);
+    ImagePtr packed = Image::Create(34, 2, 0, 0, PixelFormat_YUV422_8, yuyv.data());
+    ImagePtr shifted = Image::Create(16, 1, 0, 0, PixelFormat_YUV422_8, yuyv.data() + 36);  // pixels 18..33
+    ImagePtr whole = packed->Convert(PixelFormat_RGB8), part = shifted->Convert(PixelFormat_RGB8);
+    EXPECT_EQ(std::memcmp(Pixels(whole) + 18 * 3, Pixels(part), 16 * 3), 0);
+}

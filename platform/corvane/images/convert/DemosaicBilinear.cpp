@@ -1,7 +1,10 @@
 // Bilinear: each missing colour is the mean of the nearest samples of that colour (two
 // across or along, four crosswise or diagonal), rounded to nearest.
+#include <type_traits>
+
 #include "images/convert/Demosaic.h"
 #include "images/convert/DemosaicSupport.h"
+#include "images/convert/InterleaveSimd.h"
 #include "images/convert/VectorKernel.h"
 
 namespace Corvane::detail::convert {
@@ -28,36 +31,71 @@ void BilinearPixel(const Samples& m, const FilterPhase& phase, const ColorTarget
     PutPixel(out, TargetRow<T>(out, y), x, c[0], c[1], c[2]);
 }
 
-// The interior of one row, two pixels at a time: [x0, x1) with x0 even, 1 <= x0, x1 <= w - 1.
-template <class T, unsigned kChannels, bool kBgr, bool kGreenFirst, bool kRedRow>
-CORVANE_CONVERT_KERNEL void BilinearInterior(const T* up, const T* mid, const T* down, T* out, size_t x0, size_t pairs,
-                                             T alpha) {
+// The interior of one row, [x0, x1) with 1 <= x0 and x1 <= w - 1: every pixel computes both
+// the green-site and the colour-site interpolation and keeps the one its phase needs, which
+// leaves a branch-free, unit-stride loop for the vectoriser.
+template <class T, unsigned kChannels, bool kBgr, bool kRedRow>
+CORVANE_CONVERT_KERNEL void BilinearInterior(const T* up, const T* mid, const T* down, T* out, size_t x0, size_t x1,
+                                             size_t greenParity, T alpha) {
     constexpr unsigned R = kBgr ? 2 : 0, B = kBgr ? 0 : 2;
     // On this row the non-green samples are red (kRedRow) or blue; the other colour sits above and below.
     constexpr unsigned Across = kRedRow ? R : B, Along = kRedRow ? B : R;
-    for (size_t i = 0; i < pairs; ++i) {
-        const size_t x = x0 + 2 * i;
+    using Sum = std::conditional_t<sizeof(T) == 1, uint16_t, uint32_t>;
+    for (size_t x = x0; x < x1; ++x) {
+        const Sum left = mid[x - 1], right = mid[x + 1], above = up[x], below = down[x];
+        const T across = T((left + right + 1) >> 1), along = T((above + below + 1) >> 1);
+        const T cross = T((left + right + above + below + 2) >> 2);
+        const T diagonal = T((Sum(up[x - 1]) + up[x + 1] + down[x - 1] + down[x + 1] + 2) >> 2);
+        const bool green = (x & 1) == greenParity;
         T* p = out + x * kChannels;
-        // Pixel x: green if kGreenFirst, else the row's colour; pixel x + 1 the other.
-        const size_t g = kGreenFirst ? x : x + 1, c = kGreenFirst ? x + 1 : x;
-        T* pg = kGreenFirst ? p : p + kChannels;
-        T* pc = kGreenFirst ? p + kChannels : p;
-        pg[1] = mid[g];
-        pg[Across] = T((mid[g - 1] + mid[g + 1] + 1) >> 1);
-        pg[Along] = T((up[g] + down[g] + 1) >> 1);
-        pc[Across] = mid[c];
-        pc[1] = T((mid[c - 1] + mid[c + 1] + up[c] + down[c] + 2) >> 2);
-        pc[Along] = T((up[c - 1] + up[c + 1] + down[c - 1] + down[c + 1] + 2) >> 2);
-        if constexpr (kChannels == 4) pg[3] = alpha, pc[3] = alpha;
+        p[Across] = green ? across : mid[x];
+        p[1] = green ? mid[x] : cross;
+        p[Along] = green ? along : diagonal;
+        if constexpr (kChannels == 4) p[3] = alpha;
     }
 }
+
+#ifdef CORVANE_CONVERT_HAS_SIMD
+// The 8-bit, three-channel interior with explicit vectors, 16 pixels a step; returns where it
+// stopped (the caller finishes the rest). `first`, `middle` and `last` are the output
+// positions of the across, green and along values.
+__attribute__((target("avx2"))) size_t BilinearInterior8(const uint8_t* up, const uint8_t* mid, const uint8_t* down,
+                                                         uint8_t* out, size_t x0, size_t x1, size_t greenParity,
+                                                         bool acrossFirst) {
+    const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16(2);
+    // 0xFF where the pixel is a green site: x0 is odd, so lanes alternate starting at x0's parity.
+    const __m128i green = (x0 & 1) == greenParity ? _mm_set1_epi16(0x00FF) : _mm_set1_epi16(int16_t(0xFF00));
+    auto load = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    auto quarter = [&](__m128i a, __m128i b, __m128i c, __m128i d) {
+        const __m128i lo = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero)),
+                                         _mm_add_epi16(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(d, zero)));
+        const __m128i hi = _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero)),
+                                         _mm_add_epi16(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(d, zero)));
+        return _mm_packus_epi16(_mm_srli_epi16(_mm_add_epi16(lo, two), 2), _mm_srli_epi16(_mm_add_epi16(hi, two), 2));
+    };
+    size_t x = x0;
+    for (; x + 16 <= x1; x += 16) {
+        const __m128i left = load(mid + x - 1), centre = load(mid + x), right = load(mid + x + 1);
+        const __m128i above = load(up + x), below = load(down + x);
+        const __m128i across = _mm_avg_epu8(left, right), along = _mm_avg_epu8(above, below);
+        const __m128i cross = quarter(left, right, above, below);
+        const __m128i diagonal = quarter(load(up + x - 1), load(up + x + 1), load(down + x - 1), load(down + x + 1));
+        const __m128i a = _mm_blendv_epi8(centre, across, green);
+        const __m128i g = _mm_blendv_epi8(cross, centre, green);
+        const __m128i b = _mm_blendv_epi8(diagonal, along, green);
+        if (acrossFirst) simd::Interleave3(a, g, b, out + 3 * x);
+        else simd::Interleave3(b, g, a, out + 3 * x);
+    }
+    return x;
+}
+#endif
 
 template <class T, unsigned kChannels, bool kBgr>
 void BilinearRows(const Samples& m, const ColorTarget& out, size_t begin, size_t end) {
     const FilterPhase phase = FilterPhase::Of(m.filter);
     const size_t w = m.width;
     for (size_t y = begin; y < end; ++y) {
-        const bool interiorRow = y >= 1 && y + 1 < m.height && w >= 4;
+        const bool interiorRow = y >= 1 && y + 1 < m.height && w >= 3;
         if (!interiorRow) {
             for (size_t x = 0; x < w; ++x) BilinearPixel<T>(m, phase, out, x, y);
             continue;
@@ -66,18 +104,19 @@ void BilinearRows(const Samples& m, const ColorTarget& out, size_t begin, size_t
         const T* mid = m.Row<const T>(y);
         const T* down = m.Row<const T>(y + 1);
         T* row = TargetRow<T>(out, y);
-        // Pixels 2 .. 2 + 2 * pairs - 1 have all their neighbours inside the image.
-        const size_t pairs = (w - 3) / 2;
-        const bool greenFirst = phase.At(0, y) == kGreen;
+        const size_t greenParity = phase.At(0, y) == kGreen ? 0 : 1;
         const bool redRow = phase.At(0, y) == kRed || phase.At(1, y) == kRed;
         const T alpha = T(out.alpha);
-        if (greenFirst && redRow) BilinearInterior<T, kChannels, kBgr, true, true>(up, mid, down, row, 2, pairs, alpha);
-        else if (greenFirst) BilinearInterior<T, kChannels, kBgr, true, false>(up, mid, down, row, 2, pairs, alpha);
-        else if (redRow) BilinearInterior<T, kChannels, kBgr, false, true>(up, mid, down, row, 2, pairs, alpha);
-        else BilinearInterior<T, kChannels, kBgr, false, false>(up, mid, down, row, 2, pairs, alpha);
+        size_t x = 1;
+#ifdef CORVANE_CONVERT_HAS_SIMD
+        if constexpr (sizeof(T) == 1 && kChannels == 3)
+            if (__builtin_cpu_supports("avx2"))
+                x = BilinearInterior8(up, mid, down, row, 1, w - 1, greenParity, redRow != kBgr);
+#endif
+        if (redRow) BilinearInterior<T, kChannels, kBgr, true>(up, mid, down, row, x, w - 1, greenParity, alpha);
+        else BilinearInterior<T, kChannels, kBgr, false>(up, mid, down, row, x, w - 1, greenParity, alpha);
         BilinearPixel<T>(m, phase, out, 0, y);
-        BilinearPixel<T>(m, phase, out, 1, y);
-        for (size_t x = 2 + 2 * pairs; x < w; ++x) BilinearPixel<T>(m, phase, out, x, y);
+        BilinearPixel<T>(m, phase, out, w - 1, y);
     }
 }
 

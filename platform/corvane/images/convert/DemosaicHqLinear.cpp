@@ -3,6 +3,7 @@
 // filters (weights in sixteenths here, so every tap is an integer).
 #include "images/convert/Demosaic.h"
 #include "images/convert/DemosaicSupport.h"
+#include "images/convert/InterleaveSimd.h"
 #include "images/convert/VectorKernel.h"
 
 namespace Corvane::detail::convert {
@@ -42,6 +43,56 @@ CORVANE_CONVERT_KERNEL void HqInteriorRow(const RowWindow<T>& win, const FilterP
     }
 }
 
+#ifdef CORVANE_CONVERT_HAS_SIMD
+#define CORVANE_AVX2 __attribute__((target("avx2"))) inline
+CORVANE_AVX2 __m256i Widened(const uint8_t* p) {
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+CORVANE_AVX2 __m128i Rounded16ths(__m256i v) {  // (v + 8) >> 4, saturated to 0..255
+    v = _mm256_srai_epi16(_mm256_add_epi16(v, _mm256_set1_epi16(8)), 4);
+    return _mm_packus_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+}
+CORVANE_AVX2 __m256i Times(__m256i v, int16_t k) { return _mm256_mullo_epi16(v, _mm256_set1_epi16(k)); }
+#undef CORVANE_AVX2
+
+// The 8-bit, three-channel interior with explicit vectors: 16 pixels a step in 16-bit lanes,
+// the same integer arithmetic as HqPixel. Returns where it stopped.
+__attribute__((target("avx2"))) size_t HqInterior8(const RowWindow<uint8_t>& win, size_t x0, size_t x1,
+                                                   size_t greenParity, bool acrossFirst, uint8_t* out) {
+    const __m128i green = (x0 & 1) == greenParity ? _mm_set1_epi16(0x00FF) : _mm_set1_epi16(int16_t(0xFF00));
+    size_t x = x0;
+    for (; x + 16 <= x1; x += 16) {
+        const __m256i c = Widened(win[0] + x), l1 = Widened(win[0] + x - 1), r1 = Widened(win[0] + x + 1), l2 = Widened(win[0] + x - 2), r2 = Widened(win[0] + x + 2);
+        const __m256i u1 = Widened(win[-1] + x), d1 = Widened(win[1] + x), u2 = Widened(win[-2] + x), d2 = Widened(win[2] + x);
+        const __m256i diag = _mm256_add_epi16(_mm256_add_epi16(Widened(win[-1] + x - 1), Widened(win[-1] + x + 1)),
+                                              _mm256_add_epi16(Widened(win[1] + x - 1), Widened(win[1] + x + 1)));
+        const __m256i horizontal1 = _mm256_add_epi16(l1, r1), vertical1 = _mm256_add_epi16(u1, d1);
+        const __m256i horizontal2 = _mm256_add_epi16(l2, r2), vertical2 = _mm256_add_epi16(u2, d2);
+        const __m256i far = _mm256_add_epi16(horizontal2, vertical2);
+        // Green sites: the colour across and the colour along.
+        const __m256i h = _mm256_add_epi16(
+            _mm256_sub_epi16(_mm256_add_epi16(Times(c, 10), Times(horizontal1, 8)),
+                             Times(_mm256_add_epi16(diag, horizontal2), 2)),
+            vertical2);
+        const __m256i v = _mm256_add_epi16(
+            _mm256_sub_epi16(_mm256_add_epi16(Times(c, 10), Times(vertical1, 8)),
+                             Times(_mm256_add_epi16(diag, vertical2), 2)),
+            horizontal2);
+        // Red and blue sites: green, and the opposite colour.
+        const __m256i g = _mm256_sub_epi16(
+            _mm256_add_epi16(Times(c, 8), Times(_mm256_add_epi16(horizontal1, vertical1), 4)), Times(far, 2));
+        const __m256i o = _mm256_sub_epi16(_mm256_add_epi16(Times(c, 12), Times(diag, 4)), Times(far, 3));
+        const __m128i centre = _mm_loadu_si128(reinterpret_cast<const __m128i*>(win[0] + x));
+        const __m128i a = _mm_blendv_epi8(centre, Rounded16ths(h), green);
+        const __m128i gg = _mm_blendv_epi8(Rounded16ths(g), centre, green);
+        const __m128i b = _mm_blendv_epi8(Rounded16ths(o), Rounded16ths(v), green);
+        if (acrossFirst) simd::Interleave3(a, gg, b, out + 3 * x);
+        else simd::Interleave3(b, gg, a, out + 3 * x);
+    }
+    return x;
+}
+#endif
+
 template <class T>
 void HqRows(const Samples& m, const ColorTarget& out, size_t begin, size_t end) {
     const FilterPhase phase = FilterPhase::Of(m.filter);
@@ -61,7 +112,16 @@ void HqRows(const Samples& m, const ColorTarget& out, size_t begin, size_t end) 
             continue;
         }
         edge(0), edge(1);
-        HqInteriorRow<T>(win, phase, y, 2, m.width - 2, top, out, target);
+        size_t x = 2;
+#ifdef CORVANE_CONVERT_HAS_SIMD
+        if constexpr (sizeof(T) == 1)
+            if (out.channels == 3 && __builtin_cpu_supports("avx2")) {
+                const bool redRow = phase.At(0, y) == kRed || phase.At(1, y) == kRed;
+                const size_t greenParity = phase.At(0, y) == kGreen ? 0 : 1;
+                x = HqInterior8(win, 2, m.width - 2, greenParity, redRow != out.bgr, target);
+            }
+#endif
+        HqInteriorRow<T>(win, phase, y, x, m.width - 2, top, out, target);
         edge(m.width - 2), edge(m.width - 1);
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "images/convert/InterleaveSimd.h"
 #include "images/convert/VectorKernel.h"
 
 namespace Corvane::detail::convert {
@@ -96,9 +97,70 @@ void DecodeGeneric(const uint8_t* in, const YuvLayout& l, size_t width, const De
     }
 }
 
+#ifdef CORVANE_CONVERT_HAS_SIMD
+#define CORVANE_AVX2 __attribute__((target("avx2"))) inline
+// Eight bytes picked from 16 by `order` (indices), widened to 32-bit lanes.
+CORVANE_AVX2 __m256i Pick(__m128i bytes, __m128i order) { return _mm256_cvtepu8_epi32(_mm_shuffle_epi8(bytes, order)); }
+// Eight 32-bit lanes saturated to bytes, in lane order.
+CORVANE_AVX2 uint64_t Saturated(__m256i v) {
+    const __m256i words = _mm256_packs_epi32(v, v);
+    const __m256i bytes = _mm256_packus_epi16(words, words);
+    return uint64_t(uint32_t(_mm_cvtsi128_si32(_mm256_castsi256_si128(bytes)))) |
+           uint64_t(uint32_t(_mm_cvtsi128_si32(_mm256_extracti128_si256(bytes, 1)))) << 32;
+}
+#undef CORVANE_AVX2
+
+// 4:2:2 pairs to three-channel RGB, 16 pixels a step, with the scalar code's arithmetic.
+// Returns the pixels done.
+__attribute__((target("avx2"))) size_t DecodePairs8(const uint8_t* in, size_t width, const DecodeMatrix& d,
+                                                    const YuvLayout& l, bool bgr, uint8_t* out) {
+    // Within 16 bytes (8 pixels): where each pixel's Y, U and V are.
+    alignas(16) int8_t yIndex[16], uIndex[16], vIndex[16];
+    for (int i = 0; i < 16; ++i) yIndex[i] = uIndex[i] = vIndex[i] = -128;
+    for (int p = 0; p < 8; ++p) {
+        yIndex[p] = int8_t(4 * (p / 2) + int(l.y[p & 1]));
+        uIndex[p] = int8_t(4 * (p / 2) + int(l.u));
+        vIndex[p] = int8_t(4 * (p / 2) + int(l.v));
+    }
+    const __m128i yOrder = _mm_load_si128(reinterpret_cast<const __m128i*>(yIndex));
+    const __m128i uOrder = _mm_load_si128(reinterpret_cast<const __m128i*>(uIndex));
+    const __m128i vOrder = _mm_load_si128(reinterpret_cast<const __m128i*>(vIndex));
+    const __m256i y0 = _mm256_set1_epi32(d.y0), c128 = _mm256_set1_epi32(128), half = _mm256_set1_epi32(kHalf);
+    const __m256i ky = _mm256_set1_epi32(d.ky), rv = _mm256_set1_epi32(d.rv), gu = _mm256_set1_epi32(d.gu),
+                  gv = _mm256_set1_epi32(d.gv), bu = _mm256_set1_epi32(d.bu);
+    size_t x = 0;
+    for (; x + 16 <= width; x += 16) {
+        uint64_t r[2], g[2], b[2];
+        for (int h = 0; h < 2; ++h) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * x + 16 * h));
+            const __m256i y = Pick(bytes, yOrder);
+            const __m256i u = _mm256_sub_epi32(Pick(bytes, uOrder), c128);
+            const __m256i v = _mm256_sub_epi32(Pick(bytes, vOrder), c128);
+            const __m256i ys = _mm256_add_epi32(_mm256_mullo_epi32(ky, _mm256_sub_epi32(y, y0)), half);
+            r[h] = Saturated(_mm256_srai_epi32(_mm256_add_epi32(ys, _mm256_mullo_epi32(rv, v)), kShift));
+            g[h] = Saturated(_mm256_srai_epi32(
+                _mm256_sub_epi32(_mm256_sub_epi32(ys, _mm256_mullo_epi32(gu, u)), _mm256_mullo_epi32(gv, v)), kShift));
+            b[h] = Saturated(_mm256_srai_epi32(_mm256_add_epi32(ys, _mm256_mullo_epi32(bu, u)), kShift));
+        }
+        const __m128i rs = _mm_set_epi64x(int64_t(r[1]), int64_t(r[0]));
+        const __m128i gs = _mm_set_epi64x(int64_t(g[1]), int64_t(g[0]));
+        const __m128i bs = _mm_set_epi64x(int64_t(b[1]), int64_t(b[0]));
+        if (bgr) simd::Interleave3(bs, gs, rs, out + 3 * x);
+        else simd::Interleave3(rs, gs, bs, out + 3 * x);
+    }
+    return x;
+}
+#endif
+
 template <unsigned kChannels, bool kBgr>
 void DecodeTyped(const uint8_t* in, const YuvLayout& l, size_t width, const DecodeMatrix& d, uint8_t* out) {
-    if (l.pixels == 2) DecodeYuyv<kChannels, kBgr>(in, width / 2, d, l.y[0], l.u, l.y[1], l.v, out);
+    if (l.pixels == 2) {
+        size_t done = 0;
+#ifdef CORVANE_CONVERT_HAS_SIMD
+        if (kChannels == 3 && __builtin_cpu_supports("avx2")) done = DecodePairs8(in, width, d, l, kBgr, out);
+#endif
+        DecodeYuyv<kChannels, kBgr>(in + 2 * done, (width - done) / 2, d, l.y[0], l.u, l.y[1], l.v, out + done * kChannels);
+    }
     else DecodeGeneric<kChannels, kBgr>(in, l, width, d, out);
 }
 
