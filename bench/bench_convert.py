@@ -1,7 +1,8 @@
 """Pixel conversion next to OpenCV (and a copy) measured in the same run, 2048 x 1536.
 
-Each conversion writes into a reused destination image (the per-frame path). Ratios are
-reference time / our time: above 1 we are faster.
+Each conversion writes into a reused destination image (the per-frame path). Ours and the
+reference are timed in turn and the best of each kept, so both see the same machine load.
+Ratios are reference time / our time: above 1 we are faster.
   BayerRG8 -> RGB8, BILINEAR        vs cv2 COLOR_BayerBG2RGB (GenICam RG = OpenCV BG), goal >= 1.0,
                                     one thread and all threads
   BayerRG8 -> RGB8, HQ_LINEAR       vs the same OpenCV bilinear, goal >= 0.5 (within 2x)
@@ -22,6 +23,15 @@ def best_seconds(function, repeat=15, number=5):
     return min(timeit.repeat(function, repeat=repeat, number=number)) / number
 
 
+def best_pair(ours, reference, repeat=21, number=5):
+    """Best times of two functions measured in turn, so that both see the same load."""
+    times = ([], [])
+    for _ in range(repeat):
+        for function, record in ((ours, times[0]), (reference, times[1])):
+            record.append(timeit.timeit(function, number=number) / number)
+    return min(times[0]), min(times[1])
+
+
 def image_of(data, name):
     return Tervolo.Image.Create(WIDTH, HEIGHT, 0, 0, getattr(Tervolo, "PixelFormat_" + name), data.ravel())
 
@@ -34,6 +44,7 @@ def converter(source, name, algorithm=Tervolo.DEFAULT):
 
 
 def report(label, ours, reference, goal):
+    ours, reference = best_pair(ours, reference)
     print(f"{label:44s} {ours * 1e3:7.2f} ms   reference {reference * 1e3:7.2f} ms   "
           f"ratio {reference / ours:5.2f}  (goal >= {goal})")
 
@@ -46,10 +57,10 @@ def main():
 
     raw = rng.integers(0, 256, (HEIGHT, WIDTH), dtype=np.uint8)
     bayer = image_of(raw, "BayerRG8")
-    opencv_one = best_seconds(lambda: cv2.cvtColor(raw, cv2.COLOR_BayerBG2RGB))
+    opencv_one = lambda: cv2.cvtColor(raw, cv2.COLOR_BayerBG2RGB)
     Tervolo.Image.SetNumDecompressionThreads(1)
-    report("BayerRG8 -> RGB8 BILINEAR, 1 thread", best_seconds(converter(bayer, "RGB8", Tervolo.BILINEAR)), opencv_one, 1.0)
-    report("BayerRG8 -> RGB8 HQ_LINEAR, 1 thread", best_seconds(converter(bayer, "RGB8", Tervolo.HQ_LINEAR)), opencv_one, 0.5)
+    report("BayerRG8 -> RGB8 BILINEAR, 1 thread", converter(bayer, "RGB8", Tervolo.BILINEAR), opencv_one, 1.0)
+    report("BayerRG8 -> RGB8 HQ_LINEAR, 1 thread", converter(bayer, "RGB8", Tervolo.HQ_LINEAR), opencv_one, 0.5)
 
     packed = rng.integers(0, 256, (HEIGHT, WIDTH * 3 // 2), dtype=np.uint8)
     unpack = best_seconds(converter(image_of(packed, "Mono12p"), "Mono16"))
@@ -61,18 +72,18 @@ def main():
           f"(goal >= 4; numpy copy of the output {gigabytes / copy:5.2f} GB/s)")
 
     yuyv = rng.integers(0, 256, (HEIGHT, WIDTH * 2), dtype=np.uint8)
-    opencv_yuv_one = best_seconds(lambda: cv2.cvtColor(yuyv.reshape(HEIGHT, WIDTH, 2), cv2.COLOR_YUV2RGB_YUY2))
-    report("YUV422_8 -> RGB8, 1 thread", best_seconds(converter(image_of(yuyv, "YUV422_8"), "RGB8")), opencv_yuv_one, 1.0)
+    opencv_yuv_one = lambda: cv2.cvtColor(yuyv.reshape(HEIGHT, WIDTH, 2), cv2.COLOR_YUV2RGB_YUY2)
+    report("YUV422_8 -> RGB8, 1 thread", converter(image_of(yuyv, "YUV422_8"), "RGB8"), opencv_yuv_one, 1.0)
 
     cv2.setNumThreads(all_threads)
     Tervolo.Image.SetNumDecompressionThreads(all_threads)
-    opencv_all = best_seconds(lambda: cv2.cvtColor(raw, cv2.COLOR_BayerBG2RGB))
-    report(f"BayerRG8 -> RGB8 BILINEAR, {all_threads} threads", best_seconds(converter(bayer, "RGB8", Tervolo.BILINEAR)),
+    opencv_all = lambda: cv2.cvtColor(raw, cv2.COLOR_BayerBG2RGB)
+    report(f"BayerRG8 -> RGB8 BILINEAR, {all_threads} threads", converter(bayer, "RGB8", Tervolo.BILINEAR),
            opencv_all, 1.0)
-    report(f"BayerRG8 -> RGB8 HQ_LINEAR, {all_threads} threads", best_seconds(converter(bayer, "RGB8", Tervolo.HQ_LINEAR)),
+    report(f"BayerRG8 -> RGB8 HQ_LINEAR, {all_threads} threads", converter(bayer, "RGB8", Tervolo.HQ_LINEAR),
            opencv_all, 0.5)
-    opencv_yuv_all = best_seconds(lambda: cv2.cvtColor(yuyv.reshape(HEIGHT, WIDTH, 2), cv2.COLOR_YUV2RGB_YUY2))
-    report(f"YUV422_8 -> RGB8, {all_threads} threads", best_seconds(converter(image_of(yuyv, "YUV422_8"), "RGB8")),
+    opencv_yuv_all = lambda: cv2.cvtColor(yuyv.reshape(HEIGHT, WIDTH, 2), cv2.COLOR_YUV2RGB_YUY2)
+    report(f"YUV422_8 -> RGB8, {all_threads} threads", converter(image_of(yuyv, "YUV422_8"), "RGB8"),
            opencv_yuv_all, 1.0)
 
 

@@ -56,35 +56,42 @@ CORVANE_CONVERT_KERNEL void BilinearInterior(const T* up, const T* mid, const T*
 }
 
 #ifdef CORVANE_CONVERT_HAS_SIMD
-// The 8-bit, three-channel interior with explicit vectors, 16 pixels a step; returns where it
-// stopped (the caller finishes the rest). `first`, `middle` and `last` are the output
-// positions of the across, green and along values.
+#define CORVANE_AVX2 __attribute__((target("avx2"))) inline
+CORVANE_AVX2 __m256i Load32(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+// (a + b + c + d + 2) >> 2 of 32 bytes, in 16-bit lanes (unpacking and packing within lanes keeps the order).
+CORVANE_AVX2 __m256i Quarter(__m256i a, __m256i b, __m256i c, __m256i d) {
+    const __m256i zero = _mm256_setzero_si256(), two = _mm256_set1_epi16(2);
+    const __m256i lo = _mm256_add_epi16(_mm256_add_epi16(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero)),
+                                        _mm256_add_epi16(_mm256_unpacklo_epi8(c, zero), _mm256_unpacklo_epi8(d, zero)));
+    const __m256i hi = _mm256_add_epi16(_mm256_add_epi16(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero)),
+                                        _mm256_add_epi16(_mm256_unpackhi_epi8(c, zero), _mm256_unpackhi_epi8(d, zero)));
+    return _mm256_packus_epi16(_mm256_srli_epi16(_mm256_add_epi16(lo, two), 2),
+                               _mm256_srli_epi16(_mm256_add_epi16(hi, two), 2));
+}
+#undef CORVANE_AVX2
+
+// The 8-bit, three-channel interior with explicit vectors, 32 pixels a step; returns where it
+// stopped (the caller finishes the rest). The across value goes first (red position) when
+// `acrossFirst`, else last.
 __attribute__((target("avx2"))) size_t BilinearInterior8(const uint8_t* up, const uint8_t* mid, const uint8_t* down,
                                                          uint8_t* out, size_t x0, size_t x1, size_t greenParity,
                                                          bool acrossFirst) {
-    const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16(2);
-    // 0xFF where the pixel is a green site: x0 is odd, so lanes alternate starting at x0's parity.
-    const __m128i green = (x0 & 1) == greenParity ? _mm_set1_epi16(0x00FF) : _mm_set1_epi16(int16_t(0xFF00));
-    auto load = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
-    auto quarter = [&](__m128i a, __m128i b, __m128i c, __m128i d) {
-        const __m128i lo = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero)),
-                                         _mm_add_epi16(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(d, zero)));
-        const __m128i hi = _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero)),
-                                         _mm_add_epi16(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(d, zero)));
-        return _mm_packus_epi16(_mm_srli_epi16(_mm_add_epi16(lo, two), 2), _mm_srli_epi16(_mm_add_epi16(hi, two), 2));
-    };
+    // 0xFF where the pixel is a green site; steps are even, so lanes keep x0's parity.
+    const __m256i green = (x0 & 1) == greenParity ? _mm256_set1_epi16(0x00FF) : _mm256_set1_epi16(int16_t(0xFF00));
     size_t x = x0;
-    for (; x + 16 <= x1; x += 16) {
-        const __m128i left = load(mid + x - 1), centre = load(mid + x), right = load(mid + x + 1);
-        const __m128i above = load(up + x), below = load(down + x);
-        const __m128i across = _mm_avg_epu8(left, right), along = _mm_avg_epu8(above, below);
-        const __m128i cross = quarter(left, right, above, below);
-        const __m128i diagonal = quarter(load(up + x - 1), load(up + x + 1), load(down + x - 1), load(down + x + 1));
-        const __m128i a = _mm_blendv_epi8(centre, across, green);
-        const __m128i g = _mm_blendv_epi8(cross, centre, green);
-        const __m128i b = _mm_blendv_epi8(diagonal, along, green);
-        if (acrossFirst) simd::Interleave3(a, g, b, out + 3 * x);
-        else simd::Interleave3(b, g, a, out + 3 * x);
+    for (; x + 32 <= x1; x += 32) {
+        const __m256i left = Load32(mid + x - 1), centre = Load32(mid + x), right = Load32(mid + x + 1);
+        const __m256i above = Load32(up + x), below = Load32(down + x);
+        const __m256i across = _mm256_avg_epu8(left, right), along = _mm256_avg_epu8(above, below);
+        const __m256i cross = Quarter(left, right, above, below);
+        const __m256i diagonal = Quarter(Load32(up + x - 1), Load32(up + x + 1), Load32(down + x - 1), Load32(down + x + 1));
+        const __m256i a = _mm256_blendv_epi8(centre, across, green);
+        const __m256i g = _mm256_blendv_epi8(cross, centre, green);
+        const __m256i b = _mm256_blendv_epi8(diagonal, along, green);
+        const __m256i first = acrossFirst ? a : b, last = acrossFirst ? b : a;
+        simd::Interleave3(_mm256_castsi256_si128(first), _mm256_castsi256_si128(g), _mm256_castsi256_si128(last), out + 3 * x);
+        simd::Interleave3(_mm256_extracti128_si256(first, 1), _mm256_extracti128_si256(g, 1),
+                          _mm256_extracti128_si256(last, 1), out + 3 * x + 48);
     }
     return x;
 }

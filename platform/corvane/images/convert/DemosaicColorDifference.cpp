@@ -7,6 +7,7 @@
 //   WeightedDirectional  both directional estimates, weighted by 1 / (1 + gradient)
 //   Homogeneous          the direction whose gradients are smaller over the 3 x 3
 //                        neighbourhood (adaptive homogeneity), weighted on a tie
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -74,6 +75,19 @@ int32_t EstimateGreen(GreenEstimate kind, const Read& p, ptrdiff_t x, ptrdiff_t 
     return Clamp(g, top);
 }
 
+// Rows interpolated per green plane: the plane's size depends only on the width, so a
+// thread's plane, once made, serves every later band.
+constexpr size_t kRowsPerPlane = 16;
+
+template <class T>
+void ColorDifferenceRows(GreenEstimate kind, const Samples& m, const ColorTarget& out, size_t begin, size_t end);
+
+template <class T>
+void ColorDifferenceBand(GreenEstimate kind, const Samples& m, const ColorTarget& out, size_t begin, size_t end) {
+    for (size_t first = begin; first < end; first += kRowsPerPlane)
+        ColorDifferenceRows<T>(kind, m, out, first, std::min(end, first + kRowsPerPlane));
+}
+
 template <class T>
 void ColorDifferenceRows(GreenEstimate kind, const Samples& m, const ColorTarget& out, size_t begin, size_t end) {
     const FilterPhase phase = FilterPhase::Of(m.filter);
@@ -83,7 +97,7 @@ void ColorDifferenceRows(GreenEstimate kind, const Samples& m, const ColorTarget
     // Green for rows begin - 1 .. end, one band's worth, kept by the thread for the next band.
     thread_local std::vector<int32_t> greenPlane;
     const size_t rows = end - begin + 2;
-    if (greenPlane.size() < rows * m.width) greenPlane.resize(rows * m.width);
+    if (greenPlane.size() < (kRowsPerPlane + 2) * m.width) greenPlane.resize((kRowsPerPlane + 2) * m.width);
     for (size_t i = 0; i < rows; ++i) {
         const ptrdiff_t y = Mirror(ptrdiff_t(begin) - 1 + ptrdiff_t(i), h);
         int32_t* g = greenPlane.data() + i * m.width;
@@ -122,8 +136,8 @@ void ColorDifferenceRows(GreenEstimate kind, const Samples& m, const ColorTarget
 
 void DemosaicColorDifference(GreenEstimate kind, const Samples& mosaic, const ColorTarget& out, size_t begin,
                              size_t end) {
-    if (mosaic.Wide()) ColorDifferenceRows<uint16_t>(kind, mosaic, out, begin, end);
-    else ColorDifferenceRows<uint8_t>(kind, mosaic, out, begin, end);
+    if (mosaic.Wide()) ColorDifferenceBand<uint16_t>(kind, mosaic, out, begin, end);
+    else ColorDifferenceBand<uint8_t>(kind, mosaic, out, begin, end);
 }
 
 }  // namespace Corvane::detail::convert

@@ -12,9 +12,12 @@ namespace {
 
 constexpr int kShift = 16;
 constexpr int32_t kHalf = 1 << (kShift - 1);
+// Decoding coefficients in 1/8192: every one fits 16 bits, so vectors multiply in pairs.
+constexpr int kDecodeShift = 13;
+constexpr int32_t kDecodeHalf = 1 << (kDecodeShift - 1);
 
 // Decoding: R = ky (Y - y0) + rv (V - 128), G = ky (Y - y0) - gu (U - 128) - gv (V - 128),
-// B = ky (Y - y0) + bu (U - 128), in 1/65536.
+// B = ky (Y - y0) + bu (U - 128), in 1/8192.
 struct DecodeMatrix {
     int32_t y0, ky, rv, gu, gv, bu;
 };
@@ -36,18 +39,19 @@ Coefficients CoefficientsOf(YuvMatrix m) {
     }
 }
 
-int32_t Fixed(double v) { return int32_t(std::lround(v * (1 << kShift))); }
+int32_t Fixed(double v, int shift = kShift) { return int32_t(std::lround(v * (1 << shift))); }
 
 DecodeMatrix DecodeOf(YuvMatrix m) {
     const auto [kr, kb, video] = CoefficientsOf(m);
     const double kg = 1.0 - kr - kb;
     const double ys = video ? 255.0 / 219.0 : 1.0, cs = video ? 255.0 / 224.0 : 1.0;
+    constexpr int q = kDecodeShift;
     return {video ? 16 : 0,
-            Fixed(ys),
-            Fixed(2.0 * (1.0 - kr) * cs),
-            Fixed(2.0 * (1.0 - kb) * kb / kg * cs),
-            Fixed(2.0 * (1.0 - kr) * kr / kg * cs),
-            Fixed(2.0 * (1.0 - kb) * cs)};
+            Fixed(ys, q),
+            Fixed(2.0 * (1.0 - kr) * cs, q),
+            Fixed(2.0 * (1.0 - kb) * kb / kg * cs, q),
+            Fixed(2.0 * (1.0 - kr) * kr / kg * cs, q),
+            Fixed(2.0 * (1.0 - kb) * cs, q)};
 }
 
 EncodeMatrix EncodeOf(YuvMatrix m) {
@@ -69,10 +73,10 @@ inline uint8_t Saturate(int32_t v) { return uint8_t(std::min(std::max(v, 0), 255
 
 template <unsigned kChannels, bool kBgr>
 inline void PutRgb(uint8_t* p, const DecodeMatrix& d, int32_t y, int32_t u, int32_t v) {
-    const int32_t ys = d.ky * (y - d.y0) + kHalf;
-    p[kBgr ? 2 : 0] = Saturate((ys + d.rv * v) >> kShift);
-    p[1] = Saturate((ys - d.gu * u - d.gv * v) >> kShift);
-    p[kBgr ? 0 : 2] = Saturate((ys + d.bu * u) >> kShift);
+    const int32_t ys = d.ky * (y - d.y0) + kDecodeHalf;
+    p[kBgr ? 2 : 0] = Saturate((ys + d.rv * v) >> kDecodeShift);
+    p[1] = Saturate((ys - d.gu * u - d.gv * v) >> kDecodeShift);
+    p[kBgr ? 0 : 2] = Saturate((ys + d.bu * u) >> kDecodeShift);
     if constexpr (kChannels == 4) p[3] = 255;
 }
 
@@ -99,14 +103,21 @@ void DecodeGeneric(const uint8_t* in, const YuvLayout& l, size_t width, const De
 
 #ifdef CORVANE_CONVERT_HAS_SIMD
 #define CORVANE_AVX2 __attribute__((target("avx2"))) inline
-// Eight bytes picked from 16 by `order` (indices), widened to 32-bit lanes.
-CORVANE_AVX2 __m256i Pick(__m128i bytes, __m128i order) { return _mm256_cvtepu8_epi32(_mm_shuffle_epi8(bytes, order)); }
-// Eight 32-bit lanes saturated to bytes, in lane order.
-CORVANE_AVX2 uint64_t Saturated(__m256i v) {
-    const __m256i words = _mm256_packs_epi32(v, v);
-    const __m256i bytes = _mm256_packus_epi16(words, words);
-    return uint64_t(uint32_t(_mm_cvtsi128_si32(_mm256_castsi256_si128(bytes)))) |
-           uint64_t(uint32_t(_mm_cvtsi128_si32(_mm256_extracti128_si256(bytes, 1)))) << 32;
+// sum over lanes of a * ca + b * cb, in 32 bits, for the low or high four lanes of each half.
+CORVANE_AVX2 __m256i MultiplyPairsLow(__m256i a, __m256i b, __m256i coefficients) {
+    return _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), coefficients);
+}
+CORVANE_AVX2 __m256i MultiplyPairsHigh(__m256i a, __m256i b, __m256i coefficients) {
+    return _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), coefficients);
+}
+// (low, high) 32-bit sums plus the rounding half, shifted, back to 16 lanes in pixel order.
+CORVANE_AVX2 __m256i Scaled(__m256i low, __m256i high) {
+    const __m256i half = _mm256_set1_epi32(kDecodeHalf);
+    return _mm256_packs_epi32(_mm256_srai_epi32(_mm256_add_epi32(low, half), kDecodeShift),
+                              _mm256_srai_epi32(_mm256_add_epi32(high, half), kDecodeShift));
+}
+CORVANE_AVX2 __m256i Pair(int16_t a, int16_t b) {
+    return _mm256_set1_epi32(int32_t(uint32_t(uint16_t(a)) | uint32_t(uint16_t(b)) << 16));
 }
 #undef CORVANE_AVX2
 
@@ -114,39 +125,37 @@ CORVANE_AVX2 uint64_t Saturated(__m256i v) {
 // Returns the pixels done.
 __attribute__((target("avx2"))) size_t DecodePairs8(const uint8_t* in, size_t width, const DecodeMatrix& d,
                                                     const YuvLayout& l, bool bgr, uint8_t* out) {
-    // Within 16 bytes (8 pixels): where each pixel's Y, U and V are.
-    alignas(16) int8_t yIndex[16], uIndex[16], vIndex[16];
-    for (int i = 0; i < 16; ++i) yIndex[i] = uIndex[i] = vIndex[i] = -128;
-    for (int p = 0; p < 8; ++p) {
-        yIndex[p] = int8_t(4 * (p / 2) + int(l.y[p & 1]));
-        uIndex[p] = int8_t(4 * (p / 2) + int(l.u));
-        vIndex[p] = int8_t(4 * (p / 2) + int(l.v));
-    }
-    const __m128i yOrder = _mm_load_si128(reinterpret_cast<const __m128i*>(yIndex));
-    const __m128i uOrder = _mm_load_si128(reinterpret_cast<const __m128i*>(uIndex));
-    const __m128i vOrder = _mm_load_si128(reinterpret_cast<const __m128i*>(vIndex));
-    const __m256i y0 = _mm256_set1_epi32(d.y0), c128 = _mm256_set1_epi32(128), half = _mm256_set1_epi32(kHalf);
-    const __m256i ky = _mm256_set1_epi32(d.ky), rv = _mm256_set1_epi32(d.rv), gu = _mm256_set1_epi32(d.gu),
-                  gv = _mm256_set1_epi32(d.gv), bu = _mm256_set1_epi32(d.bu);
+    // Within each 16 bytes (8 pixels): each pixel's Y, U and V byte, zero-extended to 16 bits.
+    alignas(32) int8_t yIndex[32], uIndex[32], vIndex[32];
+    for (int half = 0; half < 2; ++half)
+        for (int p = 0; p < 8; ++p) {
+            const int at = 16 * half + 2 * p;
+            yIndex[at] = int8_t(4 * (p / 2) + int(l.y[p & 1]));
+            uIndex[at] = int8_t(4 * (p / 2) + int(l.u));
+            vIndex[at] = int8_t(4 * (p / 2) + int(l.v));
+            yIndex[at + 1] = uIndex[at + 1] = vIndex[at + 1] = -128;
+        }
+    const __m256i yOrder = _mm256_load_si256(reinterpret_cast<const __m256i*>(yIndex));
+    const __m256i uOrder = _mm256_load_si256(reinterpret_cast<const __m256i*>(uIndex));
+    const __m256i vOrder = _mm256_load_si256(reinterpret_cast<const __m256i*>(vIndex));
+    const __m256i y0 = _mm256_set1_epi16(int16_t(d.y0)), c128 = _mm256_set1_epi16(128), zero = _mm256_setzero_si256();
+    const __m256i red = Pair(int16_t(d.ky), int16_t(d.rv)), blue = Pair(int16_t(d.ky), int16_t(d.bu));
+    const __m256i greenLuma = Pair(int16_t(d.ky), int16_t(-d.gu)), greenV = Pair(int16_t(-d.gv), 0);
     size_t x = 0;
     for (; x + 16 <= width; x += 16) {
-        uint64_t r[2], g[2], b[2];
-        for (int h = 0; h < 2; ++h) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * x + 16 * h));
-            const __m256i y = Pick(bytes, yOrder);
-            const __m256i u = _mm256_sub_epi32(Pick(bytes, uOrder), c128);
-            const __m256i v = _mm256_sub_epi32(Pick(bytes, vOrder), c128);
-            const __m256i ys = _mm256_add_epi32(_mm256_mullo_epi32(ky, _mm256_sub_epi32(y, y0)), half);
-            r[h] = Saturated(_mm256_srai_epi32(_mm256_add_epi32(ys, _mm256_mullo_epi32(rv, v)), kShift));
-            g[h] = Saturated(_mm256_srai_epi32(
-                _mm256_sub_epi32(_mm256_sub_epi32(ys, _mm256_mullo_epi32(gu, u)), _mm256_mullo_epi32(gv, v)), kShift));
-            b[h] = Saturated(_mm256_srai_epi32(_mm256_add_epi32(ys, _mm256_mullo_epi32(bu, u)), kShift));
-        }
-        const __m128i rs = _mm_set_epi64x(int64_t(r[1]), int64_t(r[0]));
-        const __m128i gs = _mm_set_epi64x(int64_t(g[1]), int64_t(g[0]));
-        const __m128i bs = _mm_set_epi64x(int64_t(b[1]), int64_t(b[0]));
-        if (bgr) simd::Interleave3(bs, gs, rs, out + 3 * x);
-        else simd::Interleave3(rs, gs, bs, out + 3 * x);
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 2 * x));
+        const __m256i y = _mm256_sub_epi16(_mm256_shuffle_epi8(bytes, yOrder), y0);
+        const __m256i u = _mm256_sub_epi16(_mm256_shuffle_epi8(bytes, uOrder), c128);
+        const __m256i v = _mm256_sub_epi16(_mm256_shuffle_epi8(bytes, vOrder), c128);
+        const __m256i r = Scaled(MultiplyPairsLow(y, v, red), MultiplyPairsHigh(y, v, red));
+        const __m256i b = Scaled(MultiplyPairsLow(y, u, blue), MultiplyPairsHigh(y, u, blue));
+        const __m256i g = Scaled(_mm256_add_epi32(MultiplyPairsLow(y, u, greenLuma), MultiplyPairsLow(v, zero, greenV)),
+                                 _mm256_add_epi32(MultiplyPairsHigh(y, u, greenLuma), MultiplyPairsHigh(v, zero, greenV)));
+        // Bytes in pixel order: red (or blue) and green, then the other.
+        const __m256i first = _mm256_permute4x64_epi64(_mm256_packus_epi16(bgr ? b : r, g), 0xD8);
+        const __m256i last = _mm256_permute4x64_epi64(_mm256_packus_epi16(bgr ? r : b, bgr ? r : b), 0xD8);
+        simd::Interleave3(_mm256_castsi256_si128(first), _mm256_extracti128_si256(first, 1), _mm256_castsi256_si128(last),
+                          out + 3 * x);
     }
     return x;
 }
