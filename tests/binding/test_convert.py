@@ -288,3 +288,26 @@ def test_colour_camera_bars_survive_demosaicing():
             middle = slice(b * sensor_bar + 8, (b + 1) * sensor_bar - 8)
             ours, theirs = converted[4:-4, middle].mean(axis=(0, 1)), rgb[4:-4, middle].mean(axis=(0, 1))
             assert np.abs(ours - theirs).max() < 4, (algorithm, b, ours, theirs)
+
+
+def test_memory_lent_at_odd_addresses(isolated):
+    """16-bit samples in NumPy memory that starts at an odd address, as source and destination."""
+    result = isolated("""
+        import numpy as np, Tervolo
+        words = np.arange(2 * 32 * 16, dtype=np.uint16).view(np.uint8)
+        odd = np.zeros(words.size + 1, np.uint8)
+        odd[1:] = words
+        for name in ("Mono16", "BayerRG16", "RGB16"):
+            fmt = getattr(Tervolo, "PixelFormat_" + name)
+            width = 32 if name != "RGB16" else 10
+            image = Tervolo.Image.Create(width, 16 if name != "RGB16" else 3, 0, 0, fmt, odd[1:])
+            reference = Tervolo.Image.Create(width, 16 if name != "RGB16" else 3, 0, 0, fmt, words)
+            target = Tervolo.PixelFormat_RGB16 if name != "Mono16" else Tervolo.PixelFormat_Mono8
+            assert np.array_equal(image.Convert(target).GetNDArray(), reference.Convert(target).GetNDArray())
+        destination = Tervolo.Image.Create(8, 4, 0, 0, Tervolo.PixelFormat_Mono16, np.zeros(65, np.uint8)[1:])
+        image = Tervolo.Image.Create(8, 4, 0, 0, Tervolo.PixelFormat_Mono8, np.arange(32, dtype=np.uint8))
+        image.Convert(destination, Tervolo.PixelFormat_Mono16)
+        assert np.array_equal(destination.GetNDArray(), np.arange(32, dtype=np.uint16).reshape(4, 8) * 257)
+        print("ok")
+    """)
+    assert result.returncode == 0 and "ok" in result.stdout, result.stderr

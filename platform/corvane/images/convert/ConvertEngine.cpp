@@ -108,8 +108,10 @@ struct Job {
             return rgb;
         }
         const unsigned channels = from.channels;
+        // 16-bit samples are read in place only where they are aligned (lent memory may not be).
+        const bool aligned = reinterpret_cast<uintptr_t>(view.data) % 2 == 0 && view.stride % 2 == 0;
         const bool inPlace = !from.bgr && ((from.storage == Storage::Bytes && from.bits == 8) ||
-                                           (from.storage == Storage::Words && from.bits == 16));
+                                           (from.storage == Storage::Words && from.bits == 16 && aligned));
         if (inPlace) {
             s.data = const_cast<uint8_t*>(view.data);  // read only
             s.stride = view.stride;

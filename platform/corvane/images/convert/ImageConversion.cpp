@@ -65,8 +65,10 @@ void ConvertImage(const IImage& source, Image& destination, PixelFormatEnums for
     PixelStorage storage;
     {
         std::lock_guard<std::recursive_mutex> lock(to.mutex);
+        // Kernels write whole words and vectors: memory lent at an odd address is not reused.
+        const bool aligned = reinterpret_cast<uintptr_t>(to.pixels.data) % 16 == 0;
         const bool reusable = &to != &from && to.pixels.owner && to.pixels.size >= bytes && !to.onRelease &&
-                              to.pixels.data != view.data;
+                              to.pixels.data != view.data && aligned;
         if (reusable) storage = to.pixels;
     }
     if (!storage.owner) storage = PixelStorage::Allocate(bytes);
