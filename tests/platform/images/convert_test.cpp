@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Corvane/Image.h"
+#include "images/convert/PolarizedViews.h"
 
 using namespace Corvane;
 
@@ -188,4 +190,28 @@ TEST(Convert, VectorPathsMatchTheWidePath) {
     ImagePtr shifted = Image::Create(16, 1, 0, 0, PixelFormat_YUV422_8, yuyv.data() + 36);  // pixels 18..33
     ImagePtr whole = packed->Convert(PixelFormat_RGB8), part = shifted->Convert(PixelFormat_RGB8);
     EXPECT_EQ(std::memcmp(Pixels(whole) + 18 * 3, Pixels(part), 16 * 3), 0);
+}
+
+TEST(Convert, PolarisedQuadrantsAndMonochromeView) {
+    // 4 x 4 Polarized8: each 2 x 2 block holds 90, 45 / 135, 0 degrees; values tell the angle.
+    const uint8_t angleValue[2][2] = {{90, 45}, {135, 0}};
+    std::vector<uint8_t> raw(4 * 4);
+    for (size_t y = 0; y < 4; ++y)
+        for (size_t x = 0; x < 4; ++x) raw[y * 4 + x] = uint8_t(angleValue[y & 1][x & 1] + y / 2 * 2 + x / 2);
+    ImagePtr image = Image::Create(4, 4, 0, 0, PixelFormat_Polarized8, raw.data());
+    const std::pair<detail::convert::PolarizationAngle, uint8_t> angles[] = {
+        {detail::convert::PolarizationAngle::I0, 0}, {detail::convert::PolarizationAngle::I45, 45},
+        {detail::convert::PolarizationAngle::I90, 90}, {detail::convert::PolarizationAngle::I135, 135}};
+    for (const auto& [angle, value] : angles) {
+        ImagePtr quadrant = Image::Create();
+        detail::convert::ExtractQuadrant(*image.get(), dynamic_cast<Image&>(*quadrant.get()), angle);
+        ASSERT_EQ(quadrant->GetPixelFormat(), PixelFormat_Mono8);
+        ASSERT_EQ(quadrant->GetWidth(), 2u);
+        const uint8_t expected[4] = {value, uint8_t(value + 1), uint8_t(value + 2), uint8_t(value + 3)};
+        EXPECT_EQ(std::memcmp(Pixels(quadrant), expected, 4), 0) << "angle " << int(value);
+    }
+    ImagePtr mono = image->Convert(PixelFormat_Mono8);
+    EXPECT_EQ(std::memcmp(Pixels(mono), raw.data(), raw.size()), 0);
+    EXPECT_EQ(detail::convert::QuadrantFormat(PixelFormat_BayerRGPolarized12p), PixelFormat_BayerRG12);
+    EXPECT_EQ(CodeOf([&] { detail::convert::QuadrantFormat(PixelFormat_Mono8); }), CORVANE_ERR_IM_NOT_SUPPORTED);
 }
