@@ -224,17 +224,20 @@ def test_alpha_survives_a_reorder():
 def test_every_form_and_family_converts_alike():
     raw = mosaic(scene(12, 16), "BayerRG8")
     image = image_of(raw, "BayerRG8", 16, 12)
+    before = Tervolo.Image.GetDefaultColorProcessing()
     Tervolo.Image.SetDefaultColorProcessing(Tervolo.BILINEAR)
-    reference = image.Convert(fmt("RGB8"), Tervolo.BILINEAR).GetNDArray()
-    assert np.array_equal(image.Convert(fmt("RGB8")).GetNDArray(), reference)  # DEFAULT
-    assert np.array_equal(_Tervolo.IImage_Convert(image.get(), fmt("RGB8")).GetNDArray(), reference)
-    destination = Tervolo.Image.Create()
-    assert image.Convert(destination, fmt("RGB8")) is None
-    assert np.array_equal(destination.GetNDArray(), reference)
-    _Tervolo.IImage_Convert(image.get(), destination, fmt("Mono8"), Tervolo.NO_COLOR_PROCESSING)
-    assert np.array_equal(destination.GetNDArray(), raw)
-    assert destination.GetColorProcessing() == Tervolo.NO_COLOR_PROCESSING
-    Tervolo.Image.SetDefaultColorProcessing(Tervolo.HQ_LINEAR)
+    try:
+        reference = image.Convert(fmt("RGB8"), Tervolo.BILINEAR).GetNDArray()
+        assert np.array_equal(image.Convert(fmt("RGB8")).GetNDArray(), reference)  # DEFAULT
+        assert np.array_equal(_Tervolo.IImage_Convert(image.get(), fmt("RGB8")).GetNDArray(), reference)
+        destination = Tervolo.Image.Create()
+        assert image.Convert(destination, fmt("RGB8")) is None
+        assert np.array_equal(destination.GetNDArray(), reference)
+        _Tervolo.IImage_Convert(image.get(), destination, fmt("Mono8"), Tervolo.NO_COLOR_PROCESSING)
+        assert np.array_equal(destination.GetNDArray(), raw)
+        assert destination.GetColorProcessing() == Tervolo.NO_COLOR_PROCESSING
+    finally:
+        Tervolo.Image.SetDefaultColorProcessing(before)
 
 
 def test_refusals():

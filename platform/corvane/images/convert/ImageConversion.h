@@ -18,5 +18,4 @@ ImagePtr CombineImageList(const ImageList& list, unsigned threads);
 // ^gamma when `inverse`; alpha is kept. Unpacked integer formats only.
 void ApplyGamma(const IImage& source, Image& destination, float gamma, bool inverse, unsigned threads);
 
-
 }  // namespace Corvane::detail::convert
