@@ -15,6 +15,7 @@ TEST(ConvertSamples, EveryPackedLayoutRoundTrips) {
                                         PixelFormat_Mono10Packed, PixelFormat_Mono1p,         PixelFormat_Mono2p,
                                         PixelFormat_Mono4p,       PixelFormat_BayerRG10p,     PixelFormat_BayerGB12Packed,
                                         PixelFormat_RGB10p,       PixelFormat_RGB12p,         PixelFormat_Mono14,
+                                        PixelFormat_RGB10p32,
                                         PixelFormat_Polarized12p, PixelFormat_BayerRGPolarized10p};
     std::mt19937 random(7);
     for (PixelFormatEnums format : formats) {
@@ -40,6 +41,11 @@ TEST(ConvertSamples, KnownBytesOfThePackedLayouts) {
     PackRow(values, Storage::GigEPacked, 12, 2, gige);
     EXPECT_EQ(std::vector<uint8_t>(lsb, lsb + 3), (std::vector<uint8_t>{0xBC, 0x3A, 0x12}));
     EXPECT_EQ(std::vector<uint8_t>(gige, gige + 3), (std::vector<uint8_t>{0xAB, 0x3C, 0x12}));
+    // RGB10p32: red, green, blue from the lowest bit of a little-endian word, two bits spare.
+    const uint16_t rgb[3] = {0x3FF, 0x000, 0x155};
+    uint8_t word[4];
+    PackRow(rgb, Storage::Triplets32, 10, 3, word);
+    EXPECT_EQ(std::vector<uint8_t>(word, word + 4), (std::vector<uint8_t>{0xFF, 0x03, 0x50, 0x15}));
     uint16_t wide[2];
     Unpack12pTo16(lsb, 2, wide);
     EXPECT_EQ(wide[0], 0xABCA);

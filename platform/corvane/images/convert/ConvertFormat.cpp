@@ -72,7 +72,10 @@ ConvertFormat ClassifyFormat(PixelFormatEnums format) {
     if (f.bits == 0) return f;
     if (f.storage == Storage::Bytes && f.bits != 8) return f;
     if (f.storage == Storage::Words && info.bitsPerPixel != 16 * info.channels) return f;
-    if (f.storage == Storage::LsbPacked && info.bitsPerPixel != f.bits * info.channels) return f;  // RGB10p32 and kin
+    if (f.storage == Storage::LsbPacked && info.channels == 3 && f.bits == 10 && info.bitsPerPixel == 32)
+        f.storage = Storage::Triplets32;  // RGB10p32: two bits of padding a pixel
+    else if (f.storage == Storage::LsbPacked && info.bitsPerPixel != f.bits * info.channels)
+        return f;
 
     if (StartsWith(name, "YUV") || StartsWith(name, "YCbCr")) return f;  // deeper YUV: not converted
     if (info.channels == 1) {

@@ -23,6 +23,7 @@ enum class Storage {
     Words,       // one little-endian 16-bit word a sample, value in the low bits
     LsbPacked,   // samples back to back, lowest bit first
     GigEPacked,  // two 10- or 12-bit samples in three bytes
+    Triplets32,  // three 10-bit samples in one little-endian 32-bit word, lowest first
 };
 
 // Byte positions of one group of YUV pixels: `pixels` pixels share one chroma pair.

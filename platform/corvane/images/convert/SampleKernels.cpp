@@ -99,6 +99,7 @@ size_t StoredBytes(Storage storage, unsigned bits, size_t count) {
         case Storage::Words: return count * 2;
         case Storage::LsbPacked: return (count * bits + 7) / 8;
         case Storage::GigEPacked: return (count * 12 + 7) / 8;
+        case Storage::Triplets32: return (count + 2) / 3 * 4;
     }
     return 0;
 }
@@ -126,6 +127,13 @@ void UnpackRow(const uint8_t* in, Storage storage, unsigned bits, size_t count, 
                 UnpackLsbGeneric(in, bits, 0, count, out);
             }
             return;
+        case Storage::Triplets32:
+            for (size_t i = 0; i < count; ++i) {
+                uint32_t word;
+                std::memcpy(&word, in + i / 3 * 4, 4);
+                out[i] = uint16_t((word >> (10 * (i % 3))) & 0x3FF);
+            }
+            return;
         case Storage::GigEPacked: {
             const unsigned low = bits - 8;
             const uint16_t mask = uint16_t(FullScale(low));
@@ -147,6 +155,13 @@ void PackRow(const uint16_t* in, Storage storage, unsigned bits, size_t count, u
             return;
         case Storage::Words: std::memcpy(out, in, count * 2); return;
         case Storage::LsbPacked: PackLsbGeneric(in, bits, count, out); return;
+        case Storage::Triplets32:
+            for (size_t word = 0; word * 3 < count; ++word) {
+                uint32_t packed = 0;
+                for (size_t k = 0; k < 3 && word * 3 + k < count; ++k) packed |= uint32_t(in[word * 3 + k] & 0x3FF) << (10 * k);
+                std::memcpy(out + 4 * word, &packed, 4);
+            }
+            return;
         case Storage::GigEPacked: {
             const unsigned low = bits - 8;
             const uint16_t mask = uint16_t(FullScale(low));
