@@ -314,3 +314,26 @@ def test_memory_lent_at_odd_addresses(isolated):
         print("ok")
     """)
     assert result.returncode == 0 and "ok" in result.stdout, result.stderr
+
+
+def test_conversions_from_several_threads_at_once():
+    import threading
+
+    raw = mosaic(scene(120, 160), "BayerBG8")
+    expected = {name: image_of(raw, "BayerBG8", 160, 120).Convert(fmt(name), Tervolo.HQ_LINEAR).GetData()
+                for name in ("RGB8", "Mono8", "YUV422_8")}
+    failures = []
+
+    def work(name):
+        source, destination = image_of(raw, "BayerBG8", 160, 120), Tervolo.Image.Create()
+        for _ in range(20):
+            source.Convert(destination, fmt(name), Tervolo.HQ_LINEAR)
+            if not np.array_equal(destination.GetData(), expected[name]):
+                failures.append(name)
+
+    threads = [threading.Thread(target=work, args=(name,)) for name in expected for _ in range(2)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert failures == []
