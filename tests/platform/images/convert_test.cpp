@@ -215,3 +215,23 @@ TEST(Convert, PolarisedQuadrantsAndMonochromeView) {
     EXPECT_EQ(detail::convert::QuadrantFormat(PixelFormat_BayerRGPolarized12p), PixelFormat_BayerRG12);
     EXPECT_EQ(CodeOf([&] { detail::convert::QuadrantFormat(PixelFormat_Mono8); }), CORVANE_ERR_IM_NOT_SUPPORTED);
 }
+
+TEST(Convert, TinyImagesConvertWithEveryAlgorithm) {
+    // Mirrored reads must stay inside images of one or two rows or columns.
+    const size_t sizes[][2] = {{1, 1}, {1, 5}, {5, 1}, {2, 2}, {3, 3}, {2, 7}, {7, 2}, {33, 3}};
+    for (const auto& size : sizes) {
+        std::vector<uint8_t> memory(size[0] * size[1] * 2, 100);
+        for (PixelFormatEnums format : {PixelFormat_BayerRG8, PixelFormat_BayerGB16}) {
+            ImagePtr image = Image::Create(size[0], size[1], 0, 0, format, memory.data());
+            for (ColorProcessingAlgorithm algorithm : kAlgorithms) {
+                ImagePtr out = image->Convert(PixelFormat_RGB8, algorithm);
+                ASSERT_EQ(out->GetWidth(), size[0]);
+                // A flat mosaic stays flat, whatever the size (100 exactly from the 8-bit one).
+                const uint8_t level = format == PixelFormat_BayerRG8 ? 100 : Pixels(out)[0];
+                for (size_t i = 0; i < size[0] * size[1] * 3; ++i)
+                    ASSERT_EQ(Pixels(out)[i], level)
+                        << size[0] << " x " << size[1] << " algorithm " << algorithm;
+            }
+        }
+    }
+}
