@@ -235,3 +235,24 @@ TEST(Convert, TinyImagesConvertWithEveryAlgorithm) {
         }
     }
 }
+
+TEST(Convert, EveryPairOfFormatsConvertsOrIsRefusedCleanly) {
+    std::vector<uint8_t> memory(16 * 4 * 16);
+    for (size_t i = 0; i < memory.size(); ++i) memory[i] = uint8_t(i * 131 + 7);
+    size_t converted = 0;
+    for (int from = 0; from < NUM_PIXELFORMAT; ++from) {
+        ImagePtr image = Image::Create(16, 4, 0, 0, PixelFormatEnums(from), memory.data());
+        for (int to = 0; to < NUM_PIXELFORMAT; ++to) {
+            try {
+                ImagePtr out = image->Convert(PixelFormatEnums(to), BILINEAR);
+                ASSERT_EQ(out->GetPixelFormat(), PixelFormatEnums(to));
+                ASSERT_EQ(out->GetWidth(), 16u);
+                converted++;
+            } catch (const Exception& e) {
+                ASSERT_TRUE(e.GetError() == CORVANE_ERR_IM_NOT_SUPPORTED) << from << " -> " << to << ": " << e.what();
+            }
+        }
+    }
+    // Every format converts to itself; the families convert among themselves.
+    EXPECT_GT(converted, 10000u) << converted;
+}
