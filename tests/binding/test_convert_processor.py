@@ -57,6 +57,15 @@ def test_an_image_list_of_colour_planes_converts_as_one_frame():
     single.Add(image_of(planes[0], "Mono8"))
     assert np.array_equal(processor.Convert(single, Tervolo.PixelFormat_Mono16).GetNDArray(),
                           planes[0].astype(np.uint16) * 257)
+    # Deeper planes combine at 16 bits, each widened from its own depth.
+    deep = Tervolo.ImageList()
+    red, green, blue = (rng.integers(0, 1 << bits, size=(6, 8), dtype=np.uint16) for bits in (10, 12, 16))
+    for plane, name in ((green, "G12"), (red, "R10"), (blue, "B16")):
+        deep.Add(image_of(plane, name))
+    combined = processor.Convert(deep, Tervolo.PixelFormat_RGB16).GetNDArray()
+    widened = [(v.astype(np.uint32) << (16 - b) | v.astype(np.uint32) >> (2 * b - 16)).astype(np.uint16)
+               for v, b in ((red, 10), (green, 12), (blue, 16))]
+    assert np.array_equal(combined, np.dstack(widened))
     with pytest.raises(Tervolo.CorvaneException, match="image list is empty"):
         processor.Convert(Tervolo.ImageList(), Tervolo.PixelFormat_RGB8)
 
