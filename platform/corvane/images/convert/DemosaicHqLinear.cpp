@@ -32,14 +32,31 @@ inline void HqPixel(Channel own, Channel across, const Read& p, int32_t top, int
     }
 }
 
-template <class T>
-CORVANE_CONVERT_KERNEL void HqInteriorRow(const RowWindow<T>& win, const FilterPhase& phase, size_t y, size_t x0,
-                                          size_t x1, int32_t top, const ColorTarget& out, T* target) {
+// The interior of one row, [x0, x1) with 2 <= x0 and x1 <= w - 2, in the form the vectoriser
+// takes: every pixel computes the green-site and the colour-site results and keeps the one
+// its phase needs; the output order is fixed at compile time.
+template <class T, unsigned kChannels, bool kAcrossFirst>
+CORVANE_CONVERT_KERNEL void HqInterior(const T* u2, const T* u1, const T* c0, const T* d1, const T* d2, size_t x0,
+                                       size_t x1, size_t greenParity, int32_t top, T alpha, T* out) {
+    constexpr unsigned First = 0, Last = 2;
     for (size_t x = x0; x < x1; ++x) {
-        auto p = [&](int dx, int dy) -> int32_t { return win[dy][x + dx]; };
-        int32_t c[3];
-        HqPixel(phase.At(x, y), phase.At(x + 1, y), p, top, c);
-        PutPixel(out, target, x, c[0], c[1], c[2]);
+        const int32_t centre = c0[x];
+        const int32_t horizontal1 = c0[x - 1] + c0[x + 1], vertical1 = u1[x] + d1[x];
+        const int32_t horizontal2 = c0[x - 2] + c0[x + 2], vertical2 = u2[x] + d2[x];
+        const int32_t diagonal = u1[x - 1] + u1[x + 1] + d1[x - 1] + d1[x + 1];
+        const int32_t across = 10 * centre + 8 * horizontal1 - 2 * (diagonal + horizontal2) + vertical2;
+        const int32_t along = 10 * centre + 8 * vertical1 - 2 * (diagonal + vertical2) + horizontal2;
+        const int32_t green = 8 * centre + 4 * (horizontal1 + vertical1) - 2 * (horizontal2 + vertical2);
+        const int32_t opposite = 12 * centre + 4 * diagonal - 3 * (horizontal2 + vertical2);
+        const bool greenSite = (x & 1) == greenParity;
+        const T a = T(greenSite ? Clamp((across + 8) >> 4, top) : centre);
+        const T g = T(greenSite ? centre : Clamp((green + 8) >> 4, top));
+        const T b = T(greenSite ? Clamp((along + 8) >> 4, top) : Clamp((opposite + 8) >> 4, top));
+        T* p = out + x * kChannels;
+        p[kAcrossFirst ? First : Last] = a;
+        p[1] = g;
+        p[kAcrossFirst ? Last : First] = b;
+        if constexpr (kChannels == 4) p[3] = alpha;
     }
 }
 
@@ -117,11 +134,21 @@ void HqRows(const Samples& m, const ColorTarget& out, size_t begin, size_t end) 
         if constexpr (sizeof(T) == 1)
             if (out.channels == 3 && __builtin_cpu_supports("avx2")) {
                 const bool redRow = phase.At(0, y) == kRed || phase.At(1, y) == kRed;
-                const size_t greenParity = phase.At(0, y) == kGreen ? 0 : 1;
-                x = HqInterior8(win, 2, m.width - 2, greenParity, redRow != out.bgr, target);
+                x = HqInterior8(win, 2, m.width - 2, phase.At(0, y) == kGreen ? 0 : 1, redRow != out.bgr, target);
             }
 #endif
-        HqInteriorRow<T>(win, phase, y, x, m.width - 2, top, out, target);
+        const bool redRow = phase.At(0, y) == kRed || phase.At(1, y) == kRed;
+        const bool acrossFirst = redRow != out.bgr;
+        const size_t greenParity = phase.At(0, y) == kGreen ? 0 : 1;
+        const T alpha = T(out.alpha);
+        const size_t x1 = m.width - 2;
+        if (out.channels == 4) {
+            if (acrossFirst) HqInterior<T, 4, true>(win[-2], win[-1], win[0], win[1], win[2], x, x1, greenParity, top, alpha, target);
+            else HqInterior<T, 4, false>(win[-2], win[-1], win[0], win[1], win[2], x, x1, greenParity, top, alpha, target);
+        } else {
+            if (acrossFirst) HqInterior<T, 3, true>(win[-2], win[-1], win[0], win[1], win[2], x, x1, greenParity, top, alpha, target);
+            else HqInterior<T, 3, false>(win[-2], win[-1], win[0], win[1], win[2], x, x1, greenParity, top, alpha, target);
+        }
         edge(m.width - 2), edge(m.width - 1);
     }
 }

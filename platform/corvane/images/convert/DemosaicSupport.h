@@ -29,6 +29,7 @@ struct FilterPhase {
 
 // Mirror about the edge pixel: -1 -> 1, n -> n - 2 (same parity, so the same filter colour).
 inline ptrdiff_t Mirror(ptrdiff_t i, ptrdiff_t n) {
+    if (i >= 0 && i < n) [[likely]] return i;
     if (n == 1) return 0;
     while (i < 0 || i >= n) i = i < 0 ? -i : 2 * (n - 1) - i;
     return i;
