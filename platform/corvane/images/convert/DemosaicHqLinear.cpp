@@ -62,49 +62,71 @@ CORVANE_CONVERT_KERNEL void HqInterior(const T* u2, const T* u1, const T* c0, co
 
 #ifdef CORVANE_CONVERT_HAS_SIMD
 #define CORVANE_AVX2 __attribute__((target("avx2"))) inline
-CORVANE_AVX2 __m256i Widened(const uint8_t* p) {
-    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+// 32 bytes split into their even and odd bytes as 16-bit lanes: no shuffles needed.
+CORVANE_AVX2 __m256i Load32(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+CORVANE_AVX2 __m256i Lanes(__m256i v, bool odd) {
+    return odd ? _mm256_srli_epi16(v, 8) : _mm256_and_si256(v, _mm256_set1_epi16(0x00FF));
 }
-CORVANE_AVX2 __m128i Rounded16ths(__m256i v) {  // (v + 8) >> 4, saturated to 0..255
+CORVANE_AVX2 __m256i Add(__m256i a, __m256i b) { return _mm256_add_epi16(a, b); }
+CORVANE_AVX2 __m256i Sub(__m256i a, __m256i b) { return _mm256_sub_epi16(a, b); }
+CORVANE_AVX2 __m256i Shl(__m256i a, int n) { return _mm256_slli_epi16(a, n); }
+CORVANE_AVX2 __m256i Sixteenths(__m256i v) {  // (v + 8) >> 4, clamped to 0..255
     v = _mm256_srai_epi16(_mm256_add_epi16(v, _mm256_set1_epi16(8)), 4);
-    return _mm_packus_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+    return _mm256_min_epi16(_mm256_max_epi16(v, _mm256_setzero_si256()), _mm256_set1_epi16(255));
 }
-CORVANE_AVX2 __m256i Times(__m256i v, int16_t k) { return _mm256_mullo_epi16(v, _mm256_set1_epi16(k)); }
+
+// The 5 x 5 neighbourhood sums of the pixels of one parity, 16 of them.
+struct HqTaps {
+    __m256i c, horizontal1, vertical1, horizontal2, vertical2, diagonal;
+};
+
+CORVANE_AVX2 HqTaps Gather(const RowWindow<uint8_t>& win, size_t x, bool odd) {
+    HqTaps t;
+    t.c = Lanes(Load32(win[0] + x), odd);
+    t.horizontal1 = Add(Lanes(Load32(win[0] + x - 1), odd), Lanes(Load32(win[0] + x + 1), odd));
+    t.horizontal2 = Add(Lanes(Load32(win[0] + x - 2), odd), Lanes(Load32(win[0] + x + 2), odd));
+    t.vertical1 = Add(Lanes(Load32(win[-1] + x), odd), Lanes(Load32(win[1] + x), odd));
+    t.vertical2 = Add(Lanes(Load32(win[-2] + x), odd), Lanes(Load32(win[2] + x), odd));
+    t.diagonal = Add(Add(Lanes(Load32(win[-1] + x - 1), odd), Lanes(Load32(win[-1] + x + 1), odd)),
+                     Add(Lanes(Load32(win[1] + x - 1), odd), Lanes(Load32(win[1] + x + 1), odd)));
+    return t;
+}
+
+// The three outputs (across, green, along) of 16 pixels of one parity, 16-bit lanes.
+CORVANE_AVX2 void HqSite(const HqTaps& t, bool greenSite, __m256i& across, __m256i& green, __m256i& along) {
+    const __m256i c2 = Shl(t.c, 1), c8 = Shl(t.c, 3);
+    if (greenSite) {
+        const __m256i c10 = Add(c8, c2);
+        across = Sixteenths(Add(Sub(Add(c10, Shl(t.horizontal1, 3)), Shl(Add(t.diagonal, t.horizontal2), 1)), t.vertical2));
+        along = Sixteenths(Add(Sub(Add(c10, Shl(t.vertical1, 3)), Shl(Add(t.diagonal, t.vertical2), 1)), t.horizontal2));
+        green = t.c;
+    } else {
+        const __m256i far = Add(t.horizontal2, t.vertical2);
+        green = Sixteenths(Sub(Add(c8, Shl(Add(t.horizontal1, t.vertical1), 2)), Shl(far, 1)));
+        const __m256i c12 = Add(c8, Shl(t.c, 2));
+        across = t.c;  // the site's own colour is the row's colour
+        along = Sixteenths(Sub(Add(c12, Shl(t.diagonal, 2)), Add(Shl(far, 1), far)));
+    }
+}
 #undef CORVANE_AVX2
 
-// The 8-bit, three-channel interior with explicit vectors: 16 pixels a step in 16-bit lanes,
-// the same integer arithmetic as HqPixel. Returns where it stopped.
+// The 8-bit, three-channel interior with explicit vectors, 32 pixels a step: even and odd
+// pixels are computed apart (each is all green sites or all red/blue sites), with the same
+// integer arithmetic as HqPixel. Returns where it stopped.
 __attribute__((target("avx2"))) size_t HqInterior8(const RowWindow<uint8_t>& win, size_t x0, size_t x1,
                                                    size_t greenParity, bool acrossFirst, uint8_t* out) {
-    const __m128i green = (x0 & 1) == greenParity ? _mm_set1_epi16(0x00FF) : _mm_set1_epi16(int16_t(0xFF00));
     size_t x = x0;
-    for (; x + 16 <= x1; x += 16) {
-        const __m256i c = Widened(win[0] + x), l1 = Widened(win[0] + x - 1), r1 = Widened(win[0] + x + 1), l2 = Widened(win[0] + x - 2), r2 = Widened(win[0] + x + 2);
-        const __m256i u1 = Widened(win[-1] + x), d1 = Widened(win[1] + x), u2 = Widened(win[-2] + x), d2 = Widened(win[2] + x);
-        const __m256i diag = _mm256_add_epi16(_mm256_add_epi16(Widened(win[-1] + x - 1), Widened(win[-1] + x + 1)),
-                                              _mm256_add_epi16(Widened(win[1] + x - 1), Widened(win[1] + x + 1)));
-        const __m256i horizontal1 = _mm256_add_epi16(l1, r1), vertical1 = _mm256_add_epi16(u1, d1);
-        const __m256i horizontal2 = _mm256_add_epi16(l2, r2), vertical2 = _mm256_add_epi16(u2, d2);
-        const __m256i far = _mm256_add_epi16(horizontal2, vertical2);
-        // Green sites: the colour across and the colour along.
-        const __m256i h = _mm256_add_epi16(
-            _mm256_sub_epi16(_mm256_add_epi16(Times(c, 10), Times(horizontal1, 8)),
-                             Times(_mm256_add_epi16(diag, horizontal2), 2)),
-            vertical2);
-        const __m256i v = _mm256_add_epi16(
-            _mm256_sub_epi16(_mm256_add_epi16(Times(c, 10), Times(vertical1, 8)),
-                             Times(_mm256_add_epi16(diag, vertical2), 2)),
-            horizontal2);
-        // Red and blue sites: green, and the opposite colour.
-        const __m256i g = _mm256_sub_epi16(
-            _mm256_add_epi16(Times(c, 8), Times(_mm256_add_epi16(horizontal1, vertical1), 4)), Times(far, 2));
-        const __m256i o = _mm256_sub_epi16(_mm256_add_epi16(Times(c, 12), Times(diag, 4)), Times(far, 3));
-        const __m128i centre = _mm_loadu_si128(reinterpret_cast<const __m128i*>(win[0] + x));
-        const __m128i a = _mm_blendv_epi8(centre, Rounded16ths(h), green);
-        const __m128i gg = _mm_blendv_epi8(Rounded16ths(g), centre, green);
-        const __m128i b = _mm_blendv_epi8(Rounded16ths(o), Rounded16ths(v), green);
-        if (acrossFirst) simd::Interleave3(a, gg, b, out + 3 * x);
-        else simd::Interleave3(b, gg, a, out + 3 * x);
+    for (; x + 32 <= x1; x += 32) {
+        const bool evenGreen = (x & 1) == greenParity;
+        __m256i across[2], green[2], along[2];
+        for (int odd = 0; odd < 2; ++odd)
+            HqSite(Gather(win, x, odd != 0), evenGreen == (odd == 0), across[odd], green[odd], along[odd]);
+        // Even pixels in the low bytes, odd ones in the high: the bytes in pixel order.
+        const __m256i a = _mm256_or_si256(across[0], _mm256_slli_epi16(across[1], 8));
+        const __m256i g = _mm256_or_si256(green[0], _mm256_slli_epi16(green[1], 8));
+        const __m256i b = _mm256_or_si256(along[0], _mm256_slli_epi16(along[1], 8));
+        if (acrossFirst) simd::Interleave3x2(a, g, b, out + 3 * x);
+        else simd::Interleave3x2(b, g, a, out + 3 * x);
     }
     return x;
 }
