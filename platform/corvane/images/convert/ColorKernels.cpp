@@ -31,8 +31,12 @@ template <class T, unsigned kIn>
 void ArrangeFrom(const T* in, T* out, unsigned outChannels, bool bgr, size_t width, T fullScale) {
     switch (outChannels) {
         case 1: Arrange<T, kIn, 1, false>(in, out, width, fullScale); return;
-        case 3: bgr ? Arrange<T, kIn, 3, true>(in, out, width, fullScale) : Arrange<T, kIn, 3, false>(in, out, width, fullScale); return;
-        default: bgr ? Arrange<T, kIn, 4, true>(in, out, width, fullScale) : Arrange<T, kIn, 4, false>(in, out, width, fullScale); return;
+        case 3:
+            bgr ? Arrange<T, kIn, 3, true>(in, out, width, fullScale) : Arrange<T, kIn, 3, false>(in, out, width, fullScale);
+            return;
+        default:
+            bgr ? Arrange<T, kIn, 4, true>(in, out, width, fullScale) : Arrange<T, kIn, 4, false>(in, out, width, fullScale);
+            return;
     }
 }
 

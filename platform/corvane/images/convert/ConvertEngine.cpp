@@ -84,7 +84,8 @@ struct Job {
                     Unpack12pTo16(SourceRow(y), width, reinterpret_cast<uint16_t*>(TargetRow(y)));
                     continue;
                 }
-                uint16_t* samples = to.storage == Storage::Words ? reinterpret_cast<uint16_t*>(TargetRow(y)) : buffers.wide.data();
+                uint16_t* samples =
+                    to.storage == Storage::Words ? reinterpret_cast<uint16_t*>(TargetRow(y)) : buffers.wide.data();
                 UnpackRow(SourceRow(y), from.storage, from.bits, width, samples);
                 if (to.storage == Storage::Bytes) {
                     NarrowRow(samples, from.bits, TargetRow(y), width);
@@ -187,7 +188,8 @@ struct Job {
                         PackRow(buffers.wide.data(), to.storage, to.bits, samples, target);
                     }
                 } else {
-                    ArrangeRow(s.Row<const uint16_t>(y), s.channels, buffers.wide.data(), outSamples, outBgr, width, fullScale);
+                    ArrangeRow(s.Row<const uint16_t>(y), s.channels, buffers.wide.data(), outSamples, outBgr, width,
+                               fullScale);
                     if (bytesOut || to.family == Family::Yuv) {
                         NarrowRow(buffers.wide.data(), s.bits, narrow, samples);
                     } else {
@@ -208,7 +210,8 @@ struct Job {
         if (samplesOnly) return Resample();
         if (from.family == Family::Yuv && to.family == Family::Rgb && to.storage == Storage::Bytes) {
             ForEachRowBand(height, RowCost(width, to.channels), threads, [&](size_t begin, size_t end) {
-                for (size_t y = begin; y < end; ++y) DecodeYuvRow(SourceRow(y), from, width, TargetRow(y), to.channels, to.bgr);
+                for (size_t y = begin; y < end; ++y)
+                    DecodeYuvRow(SourceRow(y), from, width, TargetRow(y), to.channels, to.bgr);
             });
             return;
         }

@@ -60,13 +60,16 @@ ConvertFormat ClassifyFormat(PixelFormatEnums format) {
     // YUV layouts store three 8-bit components in 12, 16 or 24 bits a pixel.
     if (info.packing == PixelPacking::Unpacked && f.bits == 8 && ClassifyYuv(name, f)) return f;
     switch (info.packing) {
-        case PixelPacking::Unpacked: f.storage = info.bitsPerPixel == 8 * info.channels ? Storage::Bytes : Storage::Words; break;
+        case PixelPacking::Unpacked:
+            f.storage = info.bitsPerPixel == 8 * info.channels ? Storage::Bytes : Storage::Words;
+            break;
         case PixelPacking::LsbPacked: f.storage = Storage::LsbPacked; break;
         case PixelPacking::GigEPacked: f.storage = Storage::GigEPacked; break;
         default: return f;
     }
     // Packed one-, two- and four-bit monochrome carry their depth only in the bit count.
-    if (f.bits == 0 && info.channels == 1 && info.packing == PixelPacking::LsbPacked && info.colorFilter == ColorFilter::None &&
+    if (f.bits == 0 && info.channels == 1 && info.packing == PixelPacking::LsbPacked &&
+        info.colorFilter == ColorFilter::None &&
         StartsWith(name, "Mono"))
         f.bits = info.bitsPerPixel;
     if (f.bits == 0) return f;

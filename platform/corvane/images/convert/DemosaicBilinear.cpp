@@ -84,12 +84,14 @@ __attribute__((target("avx2"))) size_t BilinearInterior8(const uint8_t* up, cons
         const __m256i above = Load32(up + x), below = Load32(down + x);
         const __m256i across = _mm256_avg_epu8(left, right), along = _mm256_avg_epu8(above, below);
         const __m256i cross = Quarter(left, right, above, below);
-        const __m256i diagonal = Quarter(Load32(up + x - 1), Load32(up + x + 1), Load32(down + x - 1), Load32(down + x + 1));
+        const __m256i diagonal =
+            Quarter(Load32(up + x - 1), Load32(up + x + 1), Load32(down + x - 1), Load32(down + x + 1));
         const __m256i a = _mm256_blendv_epi8(centre, across, green);
         const __m256i g = _mm256_blendv_epi8(cross, centre, green);
         const __m256i b = _mm256_blendv_epi8(diagonal, along, green);
         const __m256i first = acrossFirst ? a : b, last = acrossFirst ? b : a;
-        simd::Interleave3(_mm256_castsi256_si128(first), _mm256_castsi256_si128(g), _mm256_castsi256_si128(last), out + 3 * x);
+        simd::Interleave3(_mm256_castsi256_si128(first), _mm256_castsi256_si128(g), _mm256_castsi256_si128(last),
+                          out + 3 * x);
         simd::Interleave3(_mm256_extracti128_si256(first, 1), _mm256_extracti128_si256(g, 1),
                           _mm256_extracti128_si256(last, 1), out + 3 * x + 48);
     }

@@ -97,7 +97,8 @@ CORVANE_AVX2 void HqSite(const HqTaps& t, bool greenSite, __m256i& across, __m25
     const __m256i c2 = Shl(t.c, 1), c8 = Shl(t.c, 3);
     if (greenSite) {
         const __m256i c10 = Add(c8, c2);
-        across = Sixteenths(Add(Sub(Add(c10, Shl(t.horizontal1, 3)), Shl(Add(t.diagonal, t.horizontal2), 1)), t.vertical2));
+        across = Sixteenths(
+            Add(Sub(Add(c10, Shl(t.horizontal1, 3)), Shl(Add(t.diagonal, t.horizontal2), 1)), t.vertical2));
         along = Sixteenths(Add(Sub(Add(c10, Shl(t.vertical1, 3)), Shl(Add(t.diagonal, t.vertical2), 1)), t.horizontal2));
         green = t.c;
     } else {
@@ -164,13 +165,11 @@ void HqRows(const Samples& m, const ColorTarget& out, size_t begin, size_t end) 
         const size_t greenParity = phase.At(0, y) == kGreen ? 0 : 1;
         const T alpha = T(out.alpha);
         const size_t x1 = m.width - 2;
-        if (out.channels == 4) {
-            if (acrossFirst) HqInterior<T, 4, true>(win[-2], win[-1], win[0], win[1], win[2], x, x1, greenParity, top, alpha, target);
-            else HqInterior<T, 4, false>(win[-2], win[-1], win[0], win[1], win[2], x, x1, greenParity, top, alpha, target);
-        } else {
-            if (acrossFirst) HqInterior<T, 3, true>(win[-2], win[-1], win[0], win[1], win[2], x, x1, greenParity, top, alpha, target);
-            else HqInterior<T, 3, false>(win[-2], win[-1], win[0], win[1], win[2], x, x1, greenParity, top, alpha, target);
-        }
+        auto interior = [&](auto kernel) {
+            kernel(win[-2], win[-1], win[0], win[1], win[2], x, x1, greenParity, top, alpha, target);
+        };
+        if (out.channels == 4) acrossFirst ? interior(HqInterior<T, 4, true>) : interior(HqInterior<T, 4, false>);
+        else acrossFirst ? interior(HqInterior<T, 3, true>) : interior(HqInterior<T, 3, false>);
         edge(m.width - 2), edge(m.width - 1);
     }
 }

@@ -164,7 +164,8 @@ void ApplyGamma(const IImage& source, Image& destination, float gamma, bool inve
     const bool unpacked = (f.storage == Storage::Bytes && f.bits == 8) || f.storage == Storage::Words;
     if (!unpacked || f.family == Family::Unsupported || f.family == Family::Yuv)
         CORVANE_THROW(CORVANE_ERR_IM_NOT_SUPPORTED,
-                      "Gamma correction of " << f.name << " is not supported; convert the image to an unpacked format first");
+                      "Gamma correction of " << f.name
+                                             << " is not supported; convert the image to an unpacked format first");
     ConvertImage(source, destination, format, NO_COLOR_PROCESSING, threads);
     const double exponent = inverse ? double(gamma) : 1.0 / double(gamma);
     const uint32_t full = (1u << f.bits) - 1;

@@ -100,7 +100,8 @@ void ForEachRowBand(size_t rows, size_t costPerRow, unsigned threads, RowBandFun
     if (rows == 0) return;
     const size_t total = rows * std::max<size_t>(costPerRow, 1);
     const size_t useful = std::max<size_t>(1, total / kMinimumBandCost);
-    const unsigned parts = static_cast<unsigned>(std::min<size_t>({threads == 0 ? 1 : threads, kMaximumWorkers + 1, useful, rows}));
+    const unsigned parts =
+        static_cast<unsigned>(std::min<size_t>({threads == 0 ? 1 : threads, kMaximumWorkers + 1, useful, rows}));
     if (parts <= 1) {
         band(context, 0, rows);
         return;

@@ -158,7 +158,8 @@ void PackRow(const uint16_t* in, Storage storage, unsigned bits, size_t count, u
         case Storage::Triplets32:
             for (size_t word = 0; word * 3 < count; ++word) {
                 uint32_t packed = 0;
-                for (size_t k = 0; k < 3 && word * 3 + k < count; ++k) packed |= uint32_t(in[word * 3 + k] & 0x3FF) << (10 * k);
+                for (size_t k = 0; k < 3 && word * 3 + k < count; ++k)
+                    packed |= uint32_t(in[word * 3 + k] & 0x3FF) << (10 * k);
                 std::memcpy(out + 4 * word, &packed, 4);
             }
             return;

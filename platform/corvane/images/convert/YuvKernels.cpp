@@ -180,8 +180,9 @@ void DecodeYuvRow(const uint8_t* in, const ConvertFormat& format, size_t width, 
     static const DecodeMatrix matrices[3] = {DecodeOf(YuvMatrix::Bt601Full), DecodeOf(YuvMatrix::Bt601Video),
                                              DecodeOf(YuvMatrix::Bt709Video)};
     const DecodeMatrix& d = matrices[int(format.matrix)];
-    if (channels == 4) bgr ? DecodeTyped<4, true>(in, format.yuv, width, d, out) : DecodeTyped<4, false>(in, format.yuv, width, d, out);
-    else bgr ? DecodeTyped<3, true>(in, format.yuv, width, d, out) : DecodeTyped<3, false>(in, format.yuv, width, d, out);
+    const YuvLayout& l = format.yuv;
+    if (channels == 4) bgr ? DecodeTyped<4, true>(in, l, width, d, out) : DecodeTyped<4, false>(in, l, width, d, out);
+    else bgr ? DecodeTyped<3, true>(in, l, width, d, out) : DecodeTyped<3, false>(in, l, width, d, out);
 }
 
 void EncodeYuvRow(const uint8_t* rgb, const ConvertFormat& format, size_t width, uint8_t* out) {
