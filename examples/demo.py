@@ -1,6 +1,7 @@
-"""A tour of the SDK: find the cameras, configure one, stream 100 frames into NumPy, save a few.
+"""A tour of the SDK: find the cameras, configure one, stream 100 frames into NumPy, save a few,
+then take a frame from the colour camera and convert its Bayer mosaic to RGB.
 
-Run with ./run demo. Images are written to demo_output/ as PGM files.
+Run with ./run demo. Images are written to demo_output/ as PGM and PPM files.
 """
 import pathlib
 import time
@@ -56,8 +57,36 @@ def main():
 
     camera.DeInit()
     del camera
+
+    save_colour_frame(cameras, output)
     cameras.Clear()  # cameras must be let go before the system is released
     system.ReleaseInstance()
+
+
+def save_colour_frame(cameras, output):
+    """One frame of the colour camera as it leaves the sensor (a Bayer mosaic), converted to RGB."""
+    colour = next((cameras[i] for i in range(len(cameras))
+                   if cameras[i].TLDevice.DeviceSerialNumber.GetValue() == "21000002"), None)
+    if colour is None:
+        return
+    colour.Init()
+    colour.Width.SetValue(1024)
+    colour.Height.SetValue(768)
+    colour.PixelFormat.SetValue(Tervolo.PixelFormat_BayerRG8)
+    colour.BeginAcquisition()
+    raw = colour.GetNextImage(1000)
+    rgb = raw.Convert(Tervolo.PixelFormat_RGB8, Tervolo.HQ_LINEAR)  # a new image; the raw buffer can go back
+    mosaic = raw.GetPixelFormatName()
+    raw.Release()
+    colour.EndAcquisition()
+    pixels = rgb.GetNDArray()
+    path = output / f"colour_{rgb.GetFrameID():03d}.ppm"
+    rgb.Save(str(path))
+    print(f"colour frame {rgb.GetWidth()} x {rgb.GetHeight()} {mosaic} -> "
+          f"{rgb.GetPixelFormatName()}, mean R/G/B {', '.join(f'{m:.1f}' for m in pixels.mean(axis=(0, 1)))}, "
+          f"saved to {path}")
+    colour.DeInit()
+    del colour
 
 
 if __name__ == "__main__":

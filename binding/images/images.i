@@ -30,3 +30,4 @@ namespace Corvane { enum PixelFormatEnums : int; }
 %include "Corvane/ImagePtr.h"
 
 %include "images/image_list.i"
+%include "images/processing.i"

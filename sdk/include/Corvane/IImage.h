@@ -85,6 +85,11 @@ public:
     virtual void Release() = 0;
     // Makes this image an independent copy of the source, pixels included.
     virtual void DeepCopy(const ImagePtr pSrcImage) = 0;
+    // The image in another pixel format; DEFAULT takes the process-wide colour processing.
+    virtual ImagePtr Convert(PixelFormatEnums format, ColorProcessingAlgorithm colorAlgorithm = DEFAULT) const = 0;
+    // The same, written into the destination image (its memory is reused when large enough).
+    virtual void Convert(ImagePtr destinationImage, PixelFormatEnums format,
+                         ColorProcessingAlgorithm colorAlgorithm = DEFAULT) const = 0;
 
     virtual void ResetImage(size_t width, size_t height, size_t offsetX, size_t offsetY,
                             PixelFormatEnums pixelFormat) = 0;

@@ -71,6 +71,9 @@ public:
     ImageStatus GetImageStatus() const override;
     void Release() override;
     void DeepCopy(const ImagePtr pSrcImage) override;
+    ImagePtr Convert(PixelFormatEnums format, ColorProcessingAlgorithm colorAlgorithm = DEFAULT) const override;
+    void Convert(ImagePtr destinationImage, PixelFormatEnums format,
+                 ColorProcessingAlgorithm colorAlgorithm = DEFAULT) const override;
     void ResetImage(size_t width, size_t height, size_t offsetX, size_t offsetY,
                     PixelFormatEnums pixelFormat) override;
     void ResetImage(size_t width, size_t height, size_t offsetX, size_t offsetY, PixelFormatEnums pixelFormat,
