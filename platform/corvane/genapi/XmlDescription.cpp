@@ -15,6 +15,7 @@
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <unordered_map>
 
 #include "core/Throw.h"
 
@@ -184,33 +185,35 @@ void CollectNodeElements(xmlNode* parent, std::vector<xmlNode*>& out) {
     }
 }
 
-xmlNode* FindByName(xmlNode* root, const std::string& name) {
-    std::vector<xmlNode*> elements;
-    CollectNodeElements(root, elements);
-    for (xmlNode* e : elements)
-        if (HasAttr(e, "Name") && Attr(e, "Name") == name) return e;
-    return nullptr;
-}
-
 // Merges the injected description into the target document; returns the injected top-level
 // elements that were added (for error messages naming the right source).
 std::set<xmlNode*> MergeInto(xmlDoc* target, xmlNode* targetRoot, xmlNode* injectRoot) {
     std::set<xmlNode*> added;
-    std::vector<xmlNode*> injected;
+    std::vector<xmlNode*> injected, present;
     CollectNodeElements(injectRoot, injected);
+    CollectNodeElements(targetRoot, present);
+    // The first target node of each name, kept up to date while merging.
+    std::unordered_map<std::string, xmlNode*> byName;
+    for (xmlNode* t : present)
+        if (HasAttr(t, "Name")) byName.emplace(Attr(t, "Name"), t);
     for (xmlNode* e : injected) {
         xmlNode* copy = xmlDocCopyNode(e, target, 1);
         if (!copy) CORVANE_THROW(GENICAM_ERR_BAD_ALLOCATION, "Cannot copy an injected XML node");
-        xmlNode* existing = HasAttr(e, "Name") ? FindByName(targetRoot, Attr(e, "Name")) : nullptr;
+        const bool named = HasAttr(e, "Name");
+        const std::string name = named ? Attr(e, "Name") : std::string();
+        const auto found = named ? byName.find(name) : byName.end();
+        xmlNode* existing = found == byName.end() ? nullptr : found->second;
         if (!existing) {
             xmlAddChild(targetRoot, copy);
             added.insert(copy);
+            if (named) byName.emplace(name, copy);
             continue;
         }
         if (Name(existing) != Name(e)) {
             xmlReplaceNode(existing, copy);
             xmlFreeNode(existing);
             added.insert(copy);
+            found->second = copy;
             continue;
         }
         // Same node: merge the properties.
