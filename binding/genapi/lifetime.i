@@ -1,7 +1,8 @@
 // Node proxies point into a node map without owning it. So that a node proxy can never outlive
 // the map it points into, every node handed to Python carries an "_owner" attribute: the NodeMap
-// proxy it came from (directly, or through the node, pointer or list it was reached from). The
-// map is freed only when the last such reference is gone.
+// proxy it came from (directly, or through the node, pointer or list it was reached from). A bare
+// pointer object (what the flat functions return) has no attributes: it holds the owner's pointer
+// object in its chain instead. The map is freed only when the last such reference is gone.
 %{
 namespace tervolo {
 
@@ -29,15 +30,24 @@ static void TieNode(PyObject *result, PyObject *self, swig_type_info *nodeMapTyp
   if (!result || result == Py_None) return;
   PyObject *owner = NodeOwnerOf(self, nodeMapType);
   if (!owner) return;
-  if (PyObject_SetAttrString(result, "_owner", owner) < 0) PyErr_Clear();
+  if (PyObject_SetAttrString(result, "_owner", owner) < 0) {
+    PyErr_Clear();
+    SwigPyObject *node = SWIG_Python_GetSwigThis(result);
+    SwigPyObject *held = SWIG_Python_GetSwigThis(owner);
+    if (node && held && (PyObject *)node == result && node != held && !node->next) {
+      Py_INCREF((PyObject *)held);
+      node->next = (PyObject *)held;  // released by SWIG with the node's pointer object
+    }
+  }
   Py_DECREF(owner);
 }
 
-// Python objects being built: the collector's call of a destructor passes a temporary pointer
-// object that does not own its pointer; an explicit call passes the proxy or its owning "this".
-static bool IsCollectorCall(PyObject *obj) {
+// The collector's call of a destructor passes a temporary pointer object of the class that
+// does not own its pointer; an explicit call passes the proxy or its owning "this" (or, from a
+// hostile caller, a node whose chain holds the map: never taken for the collector).
+static bool IsCollectorCall(PyObject *obj, swig_type_info *type) {
   SwigPyObject *sobj = SWIG_Python_GetSwigThis(obj);
-  return sobj && (PyObject *)sobj == obj && !sobj->own;
+  return sobj && (PyObject *)sobj == obj && !sobj->own && sobj->ty == type;
 }
 
 }  // namespace tervolo

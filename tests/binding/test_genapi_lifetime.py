@@ -51,8 +51,7 @@ for destroy in ("Destroy", "delete"):
         Tervolo._Tervolo.delete_NodeMap(nm)
     del nm
     gc.collect()
-    node.GetName()  # the node's description stays readable
-    for call in (pointer.GetValue, node.GetAccessMode, node.InvalidateNode):
+    for call in (pointer.GetValue, node.GetAccessMode, node.InvalidateNode, node.GetName):
         try:
             call()
             results.append("ok")
@@ -60,4 +59,4 @@ for destroy in ("Destroy", "delete"):
             results.append(str(e.errorcode))
 print(" ".join(results))
 """)
-    assert out.split() == ["-2006"] * 6
+    assert out.split() == ["-2006"] * 8

@@ -49,7 +49,9 @@ void HandlerRegistryBase::Add(EventHandler& handler, void* typedHandler) {
     CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, "This handler is already registered for " << m_name);
 }
 
-void HandlerRegistryBase::Detach(std::unique_lock<std::mutex>& lock, const std::shared_ptr<Entry>& entry) {
+void HandlerRegistryBase::Detach(std::unique_lock<std::mutex>& lock, const std::shared_ptr<Entry>& listed) {
+    // The caller's reference may be the registry's own element, which the erase destroys.
+    const std::shared_ptr<Entry> entry = listed;
     entry->removed = true;
     std::erase(m_entries, entry);
     const auto self = std::this_thread::get_id();

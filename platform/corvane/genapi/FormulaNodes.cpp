@@ -1,6 +1,7 @@
 #include "genapi/FormulaNodes.h"
 
 #include <cmath>
+#include <unordered_set>
 
 namespace Corvane::GenApi::impl {
 
@@ -18,19 +19,18 @@ FormulaValue ParseConstant(PropertyReader& props, const XmlProperty& p) {
 
 void FormulaSet::Read(PropertyReader& props, bool integerMode) {
     m_integerMode = integerMode;
+    std::unordered_set<std::string> defined;
     auto checkName = [&](const XmlProperty& p) {
         const std::string name = p.Attribute("Name");
         if (name.empty()) props.Fail(p.line, "<" + p.name + "> without a Name");
-        for (const Variable& v : m_variables)
-            if (v.name == name) props.Fail(p.line, "the name '" + name + "' is defined twice");
-        for (const Slot& s : m_slots)
-            if (s.kind != Slot::Kind::Variable && s.name == name) props.Fail(p.line, "the name '" + name + "' is defined twice");
+        if (!defined.insert(name).second) props.Fail(p.line, "the name '" + name + "' is defined twice");
         return name;
     };
     for (auto p : props.TakeAll("pVariable")) {
         Variable v;
         v.name = checkName(*p);
         v.ref = props.Ref(*p);
+        m_variableByName.emplace(v.name, static_cast<int>(m_variables.size()));
         m_variables.push_back(v);
     }
     for (auto p : props.TakeAll("Constant")) {
@@ -38,7 +38,7 @@ void FormulaSet::Read(PropertyReader& props, bool integerMode) {
         s.kind = Slot::Kind::Constant;
         s.name = checkName(*p);
         s.constant = ParseConstant(props, *p);
-        m_slots.push_back(s);
+        AddSlot(std::move(s));
     }
     // Expressions may use the variables, the constants and the expressions before them.
     for (auto p : props.TakeAll("Expression")) {
@@ -48,42 +48,41 @@ void FormulaSet::Read(PropertyReader& props, bool integerMode) {
         s.kind = Slot::Kind::Expression;
         s.name = name;
         s.expression = std::move(f);
-        m_slots.push_back(std::move(s));
+        AddSlot(std::move(s));
     }
 }
 
+int FormulaSet::AddSlot(Slot slot) {
+    const int index = static_cast<int>(m_slots.size());
+    if (slot.kind == Slot::Kind::Variable)
+        m_variableSlots.emplace(slot.name, index);
+    else
+        m_namedSlots.emplace(slot.name, index);
+    m_slots.push_back(std::move(slot));
+    return index;
+}
+
 int FormulaSet::ResolveName(const std::string& name, const std::string& special) {
-    for (size_t i = 0; i < m_slots.size(); ++i) {
-        const Slot& s = m_slots[i];
-        if (s.kind == Slot::Kind::Variable) continue;
-        if (s.name == name) return static_cast<int>(i);
-    }
+    if (const auto it = m_namedSlots.find(name); it != m_namedSlots.end()) return it->second;
     if ((special == "*" && (name == "TO" || name == "FROM")) || (!special.empty() && name == special)) {
         Slot s;
         s.kind = Slot::Kind::Special;
         s.name = name;
-        m_slots.push_back(s);
-        return static_cast<int>(m_slots.size() - 1);
+        return AddSlot(std::move(s));
     }
     const size_t dot = name.find('.');
     const std::string base = name.substr(0, dot);
     const std::string suffix = dot == std::string::npos ? "" : name.substr(dot + 1);
     if (!suffix.empty() && suffix != "Value" && suffix != "Min" && suffix != "Max" && suffix != "Inc") return -1;
-    for (size_t v = 0; v < m_variables.size(); ++v) {
-        if (m_variables[v].name != base) continue;
-        for (size_t i = 0; i < m_slots.size(); ++i)
-            if (m_slots[i].kind == Slot::Kind::Variable && m_slots[i].variable == static_cast<int>(v) &&
-                m_slots[i].suffix == suffix)
-                return static_cast<int>(i);
-        Slot s;
-        s.kind = Slot::Kind::Variable;
-        s.name = name;
-        s.variable = static_cast<int>(v);
-        s.suffix = suffix;
-        m_slots.push_back(s);
-        return static_cast<int>(m_slots.size() - 1);
-    }
-    return -1;
+    const auto variable = m_variableByName.find(base);
+    if (variable == m_variableByName.end()) return -1;
+    if (const auto it = m_variableSlots.find(name); it != m_variableSlots.end()) return it->second;
+    Slot s;
+    s.kind = Slot::Kind::Variable;
+    s.name = name;
+    s.variable = variable->second;
+    s.suffix = suffix;
+    return AddSlot(std::move(s));
 }
 
 Formula FormulaSet::Compile(PropertyReader& props, const XmlProperty& p, const std::string& special) {

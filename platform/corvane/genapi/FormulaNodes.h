@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "genapi/Formula.h"
@@ -40,6 +41,7 @@ private:
         Formula expression;
     };
     int ResolveName(const std::string& name, const std::string& special);
+    int AddSlot(Slot slot);
     // Values already read during one evaluation, by slot.
     using SlotValues = std::vector<std::optional<FormulaValue>>;
     FormulaValue Lookup(const NodeImpl& owner, int slot, const FormulaValue& special, SlotValues& known) const;
@@ -48,6 +50,8 @@ private:
     bool m_integerMode = false;
     std::vector<Variable> m_variables;
     std::vector<Slot> m_slots;
+    // Look-ups by name: variables, slots of constants, expressions and specials, variable slots.
+    std::unordered_map<std::string, int> m_variableByName, m_namedSlots, m_variableSlots;
 };
 
 class SwissKnifeImpl : public FloatFacade<NodeImpl> {

@@ -279,6 +279,10 @@ NodeLock::NodeLock(const NodeImpl& node) : m_lock(node.Map().Mutex()) {
     node.CheckNesting();
 }
 
+void NodeImpl::CheckAlive() const {
+    if (m_dead) Fail(GENICAM_ERR_ACCESS, "the node map that held the node has been cleared");
+}
+
 void NodeImpl::CheckNesting() const {
     if (EvaluationScope::StackExhausted())
         Fail(GENICAM_ERR_RUN_TIME, "the evaluation nests too deeply (references or formulas of the description "
@@ -346,15 +350,20 @@ EAccessMode NodeImpl::ComputeAccessMode() const {
     return Combine(mode, m_runtimeAccess);
 }
 
-bool NodeImpl::IsSelector() const { return !selected.empty(); }
+bool NodeImpl::IsSelector() const {
+    CheckAlive();
+    return !selected.empty();
+}
 
 void NodeImpl::GetSelectedFeatures(FeatureList_t& list) const {
+    CheckAlive();
     list.clear();
     for (NodeImpl* n : selected)
         if (IValue* v = dynamic_cast<IValue*>(n)) list.push_back(v);
 }
 
 void NodeImpl::GetSelectingFeatures(FeatureList_t& list) const {
+    CheckAlive();
     list.clear();
     for (NodeImpl* n : selecting)
         if (IValue* v = dynamic_cast<IValue*>(n)) list.push_back(v);
@@ -365,11 +374,13 @@ void NodeImpl::SetReference(IBase*) {
 }
 
 GenICam::gcstring NodeImpl::GetName(bool FullQualified) const {
+    CheckAlive();
     if (!FullQualified) return m_name.c_str();
     return ((m_nameSpace == Standard ? "Std::" : "Cust::") + m_name).c_str();
 }
 
 EVisibility NodeImpl::GetVisibility() const {
+    CheckAlive();
     return m_imposedVisibility == _UndefinedVisibility ? m_visibility : Combine(m_visibility, m_imposedVisibility);
 }
 
@@ -394,6 +405,7 @@ EYesNo NodeImpl::IsAccessModeCacheable() const {
 }
 
 ECachingMode NodeImpl::GetCachingMode() const {
+    CheckAlive();
     const ECachingMode own = OwnCachingMode();
     if (own != _UndefinedCachingMode) return own;
     ECachingMode mode = WriteThrough;
@@ -411,10 +423,14 @@ ECachingMode NodeImpl::GetCachingMode() const {
 }
 
 GenICam::gcstring NodeImpl::GetDisplayName() const {
+    CheckAlive();
     return (m_displayName.empty() ? m_name : m_displayName).c_str();
 }
 
-GenICam::gcstring NodeImpl::GetDeviceName() const { return m_map.GetDeviceName(); }
+GenICam::gcstring NodeImpl::GetDeviceName() const {
+    CheckAlive();
+    return m_map.GetDeviceName();
+}
 
 void NodeImpl::GetChildren(NodeList_t& Children, ELinkType LinkType) const {
     auto lock = Lock();
@@ -469,9 +485,13 @@ bool NodeImpl::DeregisterCallback(CallbackHandleType hCallback) {
     return m_map.RemoveCallback(this, hCallback);
 }
 
-INodeMap* NodeImpl::GetNodeMap() const { return &m_map; }
+INodeMap* NodeImpl::GetNodeMap() const {
+    CheckAlive();
+    return &m_map;
+}
 
 void NodeImpl::GetPropertyNames(GenICam::gcstring_vector& PropertyNames) const {
+    CheckAlive();
     PropertyNames.clear();
     PropertyNames.push_back("Name");
     PropertyNames.push_back("NameSpace");
@@ -485,6 +505,7 @@ void NodeImpl::GetPropertyNames(GenICam::gcstring_vector& PropertyNames) const {
 
 bool NodeImpl::GetProperty(const GenICam::gcstring& PropertyName, GenICam::gcstring& ValueStr,
                            GenICam::gcstring& AttributeStr) {
+    CheckAlive();
     const std::string name = PropertyName.c_str();
     ValueStr = "";
     AttributeStr = "";

@@ -3,6 +3,7 @@
 // selectors, polling), the dependency graph, and the INode operations.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <mutex>
@@ -139,6 +140,13 @@ public:
     NodeLock Lock() const { return NodeLock(*this); }
     void MarkDead() { m_dead = true; }
     bool IsDead() const { return m_dead; }
+    // What a node of a cleared map answers: the error, for every call.
+    void CheckAlive() const;
+    template <class T>
+    const T& Alive(const T& property) const {
+        CheckAlive();
+        return property;
+    }
     // Throws when the evaluations nested on this thread use up their stack.
     void CheckNesting() const;
     // When a result computed now would be memoised.
@@ -166,15 +174,15 @@ public:
     void GetSelectingFeatures(FeatureList_t& list) const override;
     void SetReference(IBase* pBase) override;
     GenICam::gcstring GetName(bool FullQualified = false) const override;
-    ENameSpace GetNameSpace() const override { return m_nameSpace; }
+    ENameSpace GetNameSpace() const override { return Alive(m_nameSpace); }
     EVisibility GetVisibility() const override;
     void InvalidateNode() override;
     bool IsCachable() const override { return GetCachingMode() != NoCache; }
     EYesNo IsAccessModeCacheable() const override;
     ECachingMode GetCachingMode() const override;
-    int64_t GetPollingTime() const override { return m_pollingTime; }
-    GenICam::gcstring GetToolTip() const override { return m_toolTip.c_str(); }
-    GenICam::gcstring GetDescription() const override { return m_description.c_str(); }
+    int64_t GetPollingTime() const override { return Alive(m_pollingTime); }
+    GenICam::gcstring GetToolTip() const override { return Alive(m_toolTip).c_str(); }
+    GenICam::gcstring GetDescription() const override { return Alive(m_description).c_str(); }
     GenICam::gcstring GetDisplayName() const override;
     GenICam::gcstring GetDeviceName() const override;
     void GetChildren(NodeList_t& Children, ELinkType LinkType = ctReadingChildren) const override;
@@ -182,18 +190,18 @@ public:
     CallbackHandleType RegisterCallback(CNodeCallback* pCallback) override;
     bool DeregisterCallback(CallbackHandleType hCallback) override;
     INodeMap* GetNodeMap() const override;
-    GenICam::gcstring GetEventID() const override { return m_eventId.c_str(); }
-    bool IsStreamable() const override { return m_streamable; }
+    GenICam::gcstring GetEventID() const override { return Alive(m_eventId).c_str(); }
+    bool IsStreamable() const override { return Alive(m_streamable); }
     void GetPropertyNames(GenICam::gcstring_vector& PropertyNames) const override;
     bool GetProperty(const GenICam::gcstring& PropertyName, GenICam::gcstring& ValueStr,
                      GenICam::gcstring& AttributeStr) override;
     void ImposeAccessMode(EAccessMode ImposedAccessMode) override;
     void ImposeVisibility(EVisibility ImposedVisibility) override;
-    INode* GetAlias() const override { return m_alias; }
-    INode* GetCastAlias() const override { return m_castAlias; }
-    GenICam::gcstring GetDocuURL() const override { return m_docuUrl.c_str(); }
-    bool IsDeprecated() const override { return m_deprecated; }
-    bool IsFeature() const override { return isFeature; }
+    INode* GetAlias() const override { return Alive(m_alias); }
+    INode* GetCastAlias() const override { return Alive(m_castAlias); }
+    GenICam::gcstring GetDocuURL() const override { return Alive(m_docuUrl).c_str(); }
+    bool IsDeprecated() const override { return Alive(m_deprecated); }
+    bool IsFeature() const override { return Alive(isFeature); }
 
 protected:
     // The caching mode of the node's own value (registers); other nodes combine their children.
@@ -221,7 +229,7 @@ private:
 
     mutable bool m_inAccessMode = false;
     mutable Memo<EAccessMode> m_accessMemo;
-    bool m_dead = false;
+    std::atomic<bool> m_dead{false};
 };
 
 }  // namespace Corvane::GenApi::impl

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <unordered_map>
 
 #include "core/Throw.h"
 
@@ -184,33 +185,35 @@ void CollectNodeElements(xmlNode* parent, std::vector<xmlNode*>& out) {
     }
 }
 
-xmlNode* FindByName(xmlNode* root, const std::string& name) {
-    std::vector<xmlNode*> elements;
-    CollectNodeElements(root, elements);
-    for (xmlNode* e : elements)
-        if (HasAttr(e, "Name") && Attr(e, "Name") == name) return e;
-    return nullptr;
-}
-
 // Merges the injected description into the target document; returns the injected top-level
 // elements that were added (for error messages naming the right source).
 std::set<xmlNode*> MergeInto(xmlDoc* target, xmlNode* targetRoot, xmlNode* injectRoot) {
     std::set<xmlNode*> added;
-    std::vector<xmlNode*> injected;
+    std::vector<xmlNode*> injected, present;
     CollectNodeElements(injectRoot, injected);
+    CollectNodeElements(targetRoot, present);
+    // The first target node of each name, kept up to date while merging.
+    std::unordered_map<std::string, xmlNode*> byName;
+    for (xmlNode* t : present)
+        if (HasAttr(t, "Name")) byName.emplace(Attr(t, "Name"), t);
     for (xmlNode* e : injected) {
         xmlNode* copy = xmlDocCopyNode(e, target, 1);
         if (!copy) CORVANE_THROW(GENICAM_ERR_BAD_ALLOCATION, "Cannot copy an injected XML node");
-        xmlNode* existing = HasAttr(e, "Name") ? FindByName(targetRoot, Attr(e, "Name")) : nullptr;
+        const bool named = HasAttr(e, "Name");
+        const std::string name = named ? Attr(e, "Name") : std::string();
+        const auto found = named ? byName.find(name) : byName.end();
+        xmlNode* existing = found == byName.end() ? nullptr : found->second;
         if (!existing) {
             xmlAddChild(targetRoot, copy);
             added.insert(copy);
+            if (named) byName.emplace(name, copy);
             continue;
         }
         if (Name(existing) != Name(e)) {
             xmlReplaceNode(existing, copy);
             xmlFreeNode(existing);
             added.insert(copy);
+            found->second = copy;
             continue;
         }
         // Same node: merge the properties.
@@ -560,12 +563,12 @@ void WriteTextFile(const std::string& path, const std::string& text) {
 namespace {
 
 // Inflates a member in pieces, never trusting the size the archive's directory claims.
-std::string Inflate(zip_t* za, zip_uint64_t index, const std::string& name, const std::string& source) {
+std::string Inflate(zip_t* za, zip_uint64_t index, const std::string& name, const std::string& source, size_t maxSize) {
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat_index(za, index, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) && st.size > kMaxDescriptionSize)
+    if (zip_stat_index(za, index, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) && st.size > maxSize)
         ThrowDescriptionError(source, 0, "ZIP member '" + name + "' holds " + std::to_string(st.size) +
-                                             " bytes, more than the limit of " + std::to_string(kMaxDescriptionSize));
+                                             " bytes, more than the limit of " + std::to_string(maxSize));
     zip_file_t* zf = zip_fopen_index(za, index, 0);
     if (!zf) ThrowDescriptionError(source, 0, "cannot open ZIP member '" + name + "': " + zip_strerror(za));
     std::string text;
@@ -577,10 +580,10 @@ std::string Inflate(zip_t* za, zip_uint64_t index, const std::string& name, cons
             ThrowDescriptionError(source, 0, "cannot decompress ZIP member '" + name + "'");
         }
         if (got == 0) break;
-        if (text.size() + static_cast<size_t>(got) > kMaxDescriptionSize) {
+        if (text.size() + static_cast<size_t>(got) > maxSize) {
             zip_fclose(zf);
             ThrowDescriptionError(source, 0, "ZIP member '" + name + "' inflates to more than the limit of " +
-                                                 std::to_string(kMaxDescriptionSize) + " bytes");
+                                                 std::to_string(maxSize) + " bytes");
         }
         text.append(piece.data(), static_cast<size_t>(got));
     }
@@ -588,7 +591,7 @@ std::string Inflate(zip_t* za, zip_uint64_t index, const std::string& name, cons
     return text;
 }
 
-std::string ReadFirstXml(zip_t* za, const std::string& source) {
+std::string ReadFirstXml(zip_t* za, const std::string& source, size_t maxSize) {
     const zip_int64_t count = zip_get_num_entries(za, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* name = zip_get_name(za, static_cast<zip_uint64_t>(i), 0);
@@ -596,14 +599,14 @@ std::string ReadFirstXml(zip_t* za, const std::string& source) {
         std::string lower = name;
         std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
         if (lower.size() < 4 || lower.compare(lower.size() - 4, 4, ".xml") != 0) continue;
-        return Inflate(za, static_cast<zip_uint64_t>(i), name, source);
+        return Inflate(za, static_cast<zip_uint64_t>(i), name, source, maxSize);
     }
     ThrowDescriptionError(source, 0, "the ZIP archive holds no .xml file");
 }
 
 }  // namespace
 
-std::string ExtractXmlFromZipData(const void* data, size_t size, const std::string& source) {
+std::string ExtractXmlFromZipData(const void* data, size_t size, const std::string& source, size_t maxSize) {
     if (!data || size == 0) ThrowDescriptionError(source, 0, "no ZIP data");
     zip_error_t error;
     zip_error_init(&error);
@@ -622,7 +625,7 @@ std::string ExtractXmlFromZipData(const void* data, size_t size, const std::stri
     }
     zip_error_fini(&error);
     try {
-        std::string text = ReadFirstXml(za, source);
+        std::string text = ReadFirstXml(za, source, maxSize);
         zip_discard(za);
         return text;
     } catch (...) {

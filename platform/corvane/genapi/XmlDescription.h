@@ -67,8 +67,9 @@ constexpr size_t kMaxDescriptionSize = 256u * 1024 * 1024;
 // File and ZIP access.
 std::string ReadTextFile(const std::string& path);
 void WriteTextFile(const std::string& path, const std::string& text);
-// The first *.xml member of a ZIP archive.
-std::string ExtractXmlFromZipData(const void* data, size_t size, const std::string& source);
+// The first *.xml member of a ZIP archive, refused when it inflates to more than maxSize bytes.
+std::string ExtractXmlFromZipData(const void* data, size_t size, const std::string& source,
+                                  size_t maxSize = kMaxDescriptionSize);
 std::string ExtractXmlFromZipFile(const std::string& path);
 // A ZIP archive (deflated) holding text as the member memberName: how devices serve their
 // description.

@@ -79,60 +79,66 @@ bool GetValueOfEnvironmentVariable(const gcstring& VariableName, gcstring& Varia
 }
 
 void ReplaceEnvironmentVariables(gcstring& Buffer, bool ReplaceBlankBy20) {
-    const std::string in = Buffer.c_str();
-    std::string out;
-    size_t i = 0;
-    while (i < in.size()) {
-        if (in.compare(i, 2, "$(") == 0) {
-            const size_t end = in.find(')', i + 2);
-            if (end != std::string::npos) {
-                const std::string name = in.substr(i + 2, end - i - 2);
-                if (const char* v = std::getenv(name.c_str())) out += v;
-                i = end + 1;
-                continue;
+    return StandardErrorsAsSdkErrors("replacing environment variables", [&] {
+        const std::string in = Buffer.c_str();
+        std::string out;
+        size_t i = 0;
+        while (i < in.size()) {
+            if (in.compare(i, 2, "$(") == 0) {
+                const size_t end = in.find(')', i + 2);
+                if (end != std::string::npos) {
+                    const std::string name = in.substr(i + 2, end - i - 2);
+                    if (const char* v = std::getenv(name.c_str())) out += v;
+                    i = end + 1;
+                    continue;
+                }
             }
+            out += in[i++];
         }
-        out += in[i++];
-    }
-    if (ReplaceBlankBy20) {
-        std::string spaced;
-        for (char c : out) spaced += c == ' ' ? std::string("%20") : std::string(1, c);
-        out = spaced;
-    }
-    Buffer = out.c_str();
+        if (ReplaceBlankBy20) {
+            std::string spaced;
+            for (char c : out) spaced += c == ' ' ? std::string("%20") : std::string(1, c);
+            out = spaced;
+        }
+        Buffer = out.c_str();
+    });
 }
 
 gcstring UrlEncode(const gcstring& Input) {
-    static const char* digits = "0123456789ABCDEF";
-    std::string out;
-    for (const char* p = Input.c_str(); *p; ++p) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += digits[c >> 4];
-            out += digits[c & 15];
+    return StandardErrorsAsSdkErrors("encoding a URL", [&] {
+        static const char* digits = "0123456789ABCDEF";
+        std::string out;
+        for (const char* p = Input.c_str(); *p; ++p) {
+            const unsigned char c = static_cast<unsigned char>(*p);
+            if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+                out += static_cast<char>(c);
+            } else {
+                out += '%';
+                out += digits[c >> 4];
+                out += digits[c & 15];
+            }
         }
-    }
-    return out.c_str();
+        return gcstring(out.c_str());
+    });
 }
 
 gcstring UrlDecode(const gcstring& Input) {
-    const std::string in = Input.c_str();
-    std::string out;
-    for (size_t i = 0; i < in.size(); ++i) {
-        if (in[i] == '%' && i + 2 < in.size() && std::isxdigit(static_cast<unsigned char>(in[i + 1])) &&
-            std::isxdigit(static_cast<unsigned char>(in[i + 2]))) {
-            out += static_cast<char>(std::strtoul(in.substr(i + 1, 2).c_str(), nullptr, 16));
-            i += 2;
-        } else if (in[i] == '+') {
-            out += ' ';
-        } else {
-            out += in[i];
+    return StandardErrorsAsSdkErrors("decoding a URL", [&] {
+        const std::string in = Input.c_str();
+        std::string out;
+        for (size_t i = 0; i < in.size(); ++i) {
+            if (in[i] == '%' && i + 2 < in.size() && std::isxdigit(static_cast<unsigned char>(in[i + 1])) &&
+                std::isxdigit(static_cast<unsigned char>(in[i + 2]))) {
+                out += static_cast<char>(std::strtoul(in.substr(i + 1, 2).c_str(), nullptr, 16));
+                i += 2;
+            } else if (in[i] == '+') {
+                out += ' ';
+            } else {
+                out += in[i];
+            }
         }
-    }
-    return out.c_str();
+        return gcstring(out.c_str());
+    });
 }
 
 gcstring GetGenICamCacheFolder() {
@@ -160,37 +166,44 @@ void SetGenICamLogConfig(const gcstring& path) { Set(g_logConfig, path); }
 void SetGenICamCLProtocolFolder(const gcstring& path) { Set(g_clProtocolFolder, path); }
 
 size_t Tokenize(const gcstring& str, gcstring_vector& tokens, const gcstring delimiters) {
-    const std::string text = str.c_str();
-    const std::string delims = delimiters.c_str();
-    size_t count = 0, start = 0;
-    while (start < text.size()) {
-        const size_t end = text.find_first_of(delims, start);
-        const size_t stop = end == std::string::npos ? text.size() : end;
-        if (stop > start) {
-            tokens.push_back(text.substr(start, stop - start).c_str());
-            ++count;
+    return StandardErrorsAsSdkErrors("splitting a text", [&] {
+        const std::string text = str.c_str();
+        const std::string delims = delimiters.c_str();
+        size_t count = 0, start = 0;
+        while (start < text.size()) {
+            const size_t end = text.find_first_of(delims, start);
+            const size_t stop = end == std::string::npos ? text.size() : end;
+            if (stop > start) {
+                tokens.push_back(text.substr(start, stop - start).c_str());
+                ++count;
+            }
+            if (end == std::string::npos) break;
+            start = end + 1;
         }
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return count;
+        return count;
+    });
 }
 
 void GetFiles(const gcstring& FileTemplate, gcstring_vector& ListOfFiles, const bool DirectoriesOnly) {
-    glob_t matches;
-    std::memset(&matches, 0, sizeof matches);
-    const int rc = glob(FileTemplate.c_str(), GLOB_NOSORT | GLOB_MARK, nullptr, &matches);
-    if (rc == 0) {
-        for (size_t i = 0; i < matches.gl_pathc; ++i) {
-            std::string path = matches.gl_pathv[i];
-            const bool isDirectory = !path.empty() && path.back() == '/';
-            if (isDirectory != DirectoriesOnly) continue;
-            if (isDirectory) path.pop_back();
-            const size_t slash = path.find_last_of('/');
-            ListOfFiles.push_back((slash == std::string::npos ? path : path.substr(slash + 1)).c_str());
+    return StandardErrorsAsSdkErrors("listing files", [&] {
+        glob_t matches;
+        std::memset(&matches, 0, sizeof matches);
+        struct Release {
+            glob_t* matches;
+            ~Release() { globfree(matches); }
+        } release{&matches};
+        const int rc = glob(FileTemplate.c_str(), GLOB_NOSORT | GLOB_MARK, nullptr, &matches);
+        if (rc == 0) {
+            for (size_t i = 0; i < matches.gl_pathc; ++i) {
+                std::string path = matches.gl_pathv[i];
+                const bool isDirectory = !path.empty() && path.back() == '/';
+                if (isDirectory != DirectoriesOnly) continue;
+                if (isDirectory) path.pop_back();
+                const size_t slash = path.find_last_of('/');
+                ListOfFiles.push_back((slash == std::string::npos ? path : path.substr(slash + 1)).c_str());
+            }
         }
-    }
-    globfree(&matches);
+    });
 }
 
 gcstring GetModulePathFromFunction(void* pFunction) {

@@ -78,6 +78,21 @@ TEST(EvaluationLimits, FormulasAndChainsWithinTheLimitsWork) {
     EXPECT_EQ(GetInteger(*map, "Long").GetValue(), 1001);
 }
 
+TEST(EvaluationLimits, DeepFormulasAlongALongChainAreRefusedWhenEvaluated) {
+    // Each level is within the limits, together they would need tens of megabytes of stack.
+    std::string nodes;
+    std::string sum = "X";
+    sum += Repeat(" + 0", 1000);
+    for (int i = 0; i + 1 < 250; ++i)
+        nodes += SwissKnife(Name("K", i), sum, "<pVariable Name=\"X\">" + Name("K", i + 1) + "</pVariable>");
+    nodes += SwissKnife("K249", "1");
+    auto map = CreateNodeMapFromXml(Describe(nodes));
+    const Exception e = Catch([&] { GetInteger(*map, "K0").GetValue(); });
+    EXPECT_EQ(e.GetError(), GENICAM_ERR_RUN_TIME);
+    EXPECT_NE(std::string(e.GetErrorMessage()).find("nests too deeply"), std::string::npos) << e.GetErrorMessage();
+    EXPECT_EQ(GetInteger(*map, "K248").GetValue(), 1);  // the end of the chain is evaluated
+}
+
 // Counts the reads of the register at kFlagAddress.
 class CountingSpace : public RegisterSpace {
 public:
