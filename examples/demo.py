@@ -1,6 +1,6 @@
 """A tour of the SDK: find the cameras, configure one, stream 100 frames into NumPy, save a few.
 
-Run with ./run demo. Images are written to demo_output/ as PGM files.
+Run with ./run demo. Images are written to demo_output/ as PNG files.
 """
 import pathlib
 import time
@@ -44,7 +44,7 @@ def main():
             pixels = image.GetNDArray()
             means.append(float(np.mean(pixels)))
         if index % 25 == 0:
-            image.Save(str(output / f"frame_{image.GetFrameID():03d}.pgm"))
+            image.Save(str(output / f"frame_{image.GetFrameID():03d}.png"))
         frame_ids.append(image.GetFrameID())
         image.Release()
     elapsed = time.perf_counter() - start
@@ -52,7 +52,7 @@ def main():
 
     print(f"acquired {len(frame_ids)} frames in {elapsed:.2f} s: {len(frame_ids) / elapsed:.1f} frames/s")
     print(f"frame IDs {frame_ids[0]} .. {frame_ids[-1]}, mean intensities {', '.join(f'{m:.1f}' for m in means)}")
-    print(f"saved {len(list(output.glob('*.pgm')))} frames to {output}/")
+    print(f"saved {len(list(output.glob('*.png')))} frames to {output}/")
 
     camera.DeInit()
     del camera

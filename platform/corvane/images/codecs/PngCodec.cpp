@@ -1,6 +1,7 @@
 // PNG through libpng. libpng reports errors with longjmp, so the functions that call it hold
 // only plain values; buffers and images live in their callers.
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -49,6 +50,9 @@ bool EncodeRows(png_structp png, png_infop info, PngWrite& job) {
                  job.option->interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, static_cast<int>(job.option->compressionLevel));
+    // zlib's default strategy on adaptively filtered rows: about 1.5 times faster than the
+    // filtered strategy libpng picks by itself, for files some 10 % larger.
+    png_set_compression_strategy(png, Z_DEFAULT_STRATEGY);
     if (job.option->compressionLevel == 0) png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_compression_buffer_size(png, 1 << 17);
     if (source.SignificantBits() != source.BitsPerSample()) {

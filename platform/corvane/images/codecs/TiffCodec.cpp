@@ -148,15 +148,32 @@ void WriteTiff(const PixelSource& source, const TIFFOption& option, const std::s
     } else {
         TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, channels == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
     }
-    const uint32_t rowsPerStrip = TIFFDefaultStripSize(tiff, 0);
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+    // Strips of about 256 KB: few writes, and readers still decode in small pieces. JPEG strips
+    // hold whole 16-row blocks.
     const size_t rowBytes = source.RowBytes();
-    std::vector<uint8_t> strip(rowBytes * std::min<size_t>(rowsPerStrip, source.Height())), scratch;
+    const uint32_t rowsPerStrip = TIFFDefaultStripSize(
+        tiff, static_cast<uint32_t>(std::max<size_t>(compression == COMPRESSION_JPEG ? 16 : 1,
+                                                     (size_t(1) << 18) / rowBytes / 16 * 16)));
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+    // libtiff only reads the strips it is given for these methods (no predictor is set), so
+    // rows stored back to back in R, G, B order are handed over where they are.
+    const bool inPlace = !source.StoredAsBgr() && source.Height() > 1 &&
+                         source.StoredRow(1) == source.StoredRow(0) + rowBytes &&
+                         (compression == COMPRESSION_NONE || compression == COMPRESSION_LZW ||
+                          compression == COMPRESSION_DEFLATE || compression == COMPRESSION_ADOBE_DEFLATE ||
+                          compression == COMPRESSION_PACKBITS);
+    std::vector<uint8_t> strip(inPlace ? 0 : rowBytes * std::min<size_t>(rowsPerStrip, source.Height())), scratch;
     for (size_t first = 0, index = 0; first < source.Height(); first += rowsPerStrip, ++index) {
         const size_t rows = std::min<size_t>(rowsPerStrip, source.Height() - first);
-        for (size_t y = 0; y < rows; ++y) std::memcpy(strip.data() + y * rowBytes, source.Row(first + y, scratch), rowBytes);
-        if (TIFFWriteEncodedStrip(tiff, static_cast<uint32_t>(index), strip.data(),
-                                  static_cast<tmsize_t>(rows * rowBytes)) < 0)
+        uint8_t* data = inPlace ? const_cast<uint8_t*>(source.StoredRow(first)) : strip.data();
+        for (size_t y = 0; !inPlace && y < rows; ++y)
+            std::memcpy(strip.data() + y * rowBytes, source.Row(first + y, scratch), rowBytes);
+        // Uncompressed strips are the samples themselves: written without libtiff's copy.
+        const auto bytes = static_cast<tmsize_t>(rows * rowBytes);
+        const tmsize_t written = compression == COMPRESSION_NONE
+                                     ? TIFFWriteRawStrip(tiff, static_cast<uint32_t>(index), data, bytes)
+                                     : TIFFWriteEncodedStrip(tiff, static_cast<uint32_t>(index), data, bytes);
+        if (written < 0)
             CORVANE_THROW(CORVANE_ERR_IO, "Writing the TIFF file failed: " << messages.error);
     }
     closer.tiff = nullptr;
