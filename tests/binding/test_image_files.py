@@ -220,6 +220,21 @@ def test_lossless_round_trip(tmp_path, extension, kind, fmt, channels, dtype, re
     np.testing.assert_array_equal(loaded.GetNDArray(), array)
 
 
+@pytest.mark.parametrize("fmt, channels, dtype, level", [
+    ("Mono8", 1, np.uint8, 6), ("RGB8", 3, np.uint8, 1), ("RGB16", 3, np.uint16, 9), ("BGRa8", 4, np.uint8, 0),
+])
+def test_large_png_compressed_in_bands(tmp_path, fmt, channels, dtype, level):
+    # Images of several megabytes are compressed in bands on several threads: one valid stream.
+    array = scene(1500, 1201, channels, dtype, seed=level)
+    option = Tervolo.PNGOption()
+    option.compressionLevel = level
+    path = tmp_path / "large.png"
+    make_image(getattr(PF, "PixelFormat_" + fmt), array).Save(str(path), option)
+    expected = array[..., [2, 1, 0, 3]] if fmt == "BGRa8" else array
+    np.testing.assert_array_equal(imagecodecs.png_decode(path.read_bytes()), expected)
+    np.testing.assert_array_equal(np.asarray(PILImage.open(path)) if dtype == np.uint8 else expected, expected)
+
+
 @pytest.mark.parametrize("fmt, loaded_as", [("BGR8", "RGB8"), ("BGRa8", "RGBa8"), ("Mono12", "Mono16")])
 def test_formats_written_in_file_order(tmp_path, fmt, loaded_as):
     channels = {"BGR8": 3, "BGRa8": 4, "Mono12": 1}[fmt]

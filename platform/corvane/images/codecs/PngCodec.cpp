@@ -10,6 +10,7 @@
 
 #include "core/Throw.h"
 #include "images/codecs/ImageCodecs.h"
+#include "images/codecs/PngImageData.h"
 
 namespace Corvane::detail {
 
@@ -36,6 +37,7 @@ struct PngWrite {
     const PixelSource* source;
     const PNGOption* option;
     FILE* file;
+    const PngImageData* data;  // null: libpng filters and compresses the rows itself
 };
 
 bool EncodeRows(png_structp png, png_infop info, PngWrite& job) {
@@ -64,6 +66,13 @@ bool EncodeRows(png_structp png, png_infop info, PngWrite& job) {
         png_set_sBIT(png, info, &bits);
     }
     png_write_info(png, info);
+    if (job.data != nullptr) {
+        // Image data compressed beforehand, on several threads.
+        for (const auto& part : job.data->parts)
+            if (!part.empty()) png_write_chunk(png, reinterpret_cast<png_const_bytep>("IDAT"), part.data(), part.size());
+        png_write_chunk(png, reinterpret_cast<png_const_bytep>("IEND"), nullptr, 0);
+        return true;
+    }
     if (source.BitsPerSample() == 16) png_set_swap(png);  // our samples are little-endian
     if (source.StoredAsBgr()) png_set_bgr(png);
     const int passes = png_set_interlace_handling(png);
@@ -134,7 +143,10 @@ void WritePng(const PixelSource& source, const PNGOption& option, const std::str
                                                      << " is out of range; use 0 (none) to 9 (smallest)");
     if (source.Width() > PNG_UINT_31_MAX || source.Height() > PNG_UINT_31_MAX)
         CORVANE_THROW(CORVANE_ERR_IM_NOT_SUPPORTED, "The image is too large for a PNG file");
-    PngWrite job{{}, &source, &option, std::fopen(path.c_str(), "wb")};
+    // Interlaced rows go through libpng's own passes; plain ones are compressed in parallel.
+    PngImageData data;
+    if (!option.interlaced) data = CompressPngImageData(source, static_cast<int>(option.compressionLevel));
+    PngWrite job{{}, &source, &option, std::fopen(path.c_str(), "wb"), option.interlaced ? nullptr : &data};
     if (job.file == nullptr) CORVANE_THROW(CORVANE_ERR_IO, "Cannot write '" << path << "'");
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &job.call, OnError, OnWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
