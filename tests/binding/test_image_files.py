@@ -410,6 +410,14 @@ def test_impossible_saves_name_both_formats(tmp_path, fmt, name, words):
     assert os.listdir(tmp_path) == []
 
 
+def test_twelve_bit_jpeg_is_refused_clearly(tmp_path):
+    # Written by an independent 12-bit encoder; this SDK's JPEG library reads 8-bit samples only.
+    path = tmp_path / "twelve.jpg"
+    path.write_bytes(imagecodecs.jpeg8_encode(scene(16, 16, 1, np.uint16) >> 4, bitspersample=12))
+    with pytest.raises(Tervolo.CorvaneException, match=r"12-bit JPEG data; only 8-bit JPEG is supported \[-3004\]"):
+        Tervolo.Image.Load(str(path))
+
+
 def test_utf8_file_names(tmp_path):
     array = scene(8, 8, 3, np.uint8)
     for name in ("bild_äöü.png", "画像.tif", "ψ.ppm"):

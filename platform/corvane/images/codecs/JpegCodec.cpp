@@ -151,8 +151,12 @@ ImagePtr ReadJpeg(const EncodedBytes& file, const DecodeLimits& limits) {
     job.progress.progress_monitor = OnProgress;
     job.codec.progress = &job.progress;
     job.codec.mem->max_memory_to_use = static_cast<long>(limits.maxImageBytes);
-    if (!DecodeHeader(job))
+    if (!DecodeHeader(job)) {
+        if (job.call.manager.msg_code == JERR_BAD_PRECISION)
+            CORVANE_THROW(CORVANE_ERR_IM_NOT_SUPPORTED, "'" << file.source << "' holds " << job.codec.data_precision
+                                                            << "-bit JPEG data; only 8-bit JPEG is supported");
         CORVANE_THROW(CORVANE_ERR_IO, "'" << file.source << "' is not a readable JPEG file: " << job.call.error);
+    }
     if (job.codec.data_precision != 8)
         CORVANE_THROW(CORVANE_ERR_IM_NOT_SUPPORTED, "'" << file.source << "' holds " << job.codec.data_precision
                                                         << "-bit JPEG data; only 8-bit JPEG is supported");
