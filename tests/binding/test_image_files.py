@@ -334,6 +334,32 @@ def test_tiff_compression_tag(tmp_path, method, tag, fmt):
         np.testing.assert_array_equal(ours, array)
 
 
+@pytest.mark.parametrize("method, tag", [("CCITTFAX3", 3), ("CCITTFAX4", 4), ("PACKBITS", 32773)])
+def test_bilevel_tiff(tmp_path, method, tag):
+    # Mono1p keeps eight pixels a byte, the first in the lowest bit; fax compression needs it.
+    bits = np.random.default_rng(2).random((21, 43)) > 0.6
+    packed = np.packbits(bits, axis=1, bitorder="little")
+    image = Tervolo.Image.Create(43, 21, 0, 0, PF.PixelFormat_Mono1p, packed.ravel().copy())
+    option = Tervolo.TIFFOption()
+    option.compression = getattr(Tervolo.TIFFOption, method)
+    path = tmp_path / "fax.tif"
+    image.Save(str(path), option)
+    page = tifffile.TiffFile(path).pages[0]
+    assert (page.compression, page.bitspersample) == (tag, 1)
+    np.testing.assert_array_equal(page.asarray().astype(bool), bits)
+    loaded = Tervolo.Image.Load(str(path))
+    assert loaded.GetPixelFormatName() == "Mono8"
+    np.testing.assert_array_equal(loaded.GetNDArray(), np.where(bits, 255, 0))
+
+
+def test_fax_compression_refuses_other_images(tmp_path):
+    option = Tervolo.TIFFOption()
+    option.compression = Tervolo.TIFFOption.CCITTFAX4
+    with pytest.raises(Tervolo.CorvaneException, match=r"CCITT fax compression holds 1-bit \(Mono1p\) images only"):
+        make_image(PF.PixelFormat_Mono8, scene(8, 8, 1, np.uint8)).Save(str(tmp_path / "x.tif"), option)
+    assert not (tmp_path / "x.tif").exists()
+
+
 def test_png_compression_level_changes_the_size(tmp_path):
     image = make_image(PF.PixelFormat_RGB8, scene(64, 64, 3, np.uint8))
     sizes = []

@@ -55,10 +55,11 @@ PixelSource::PixelSource(const IImage& image, const FileCapabilities& can) {
                                                     << " payload; " << can.formatName
                                                     << " files take decoded pixels (save it as RAW instead)");
     Order order = Order::Grey;
-    const bool known = Describe(view.pixelFormat, order);
+    const bool bilevel = view.pixelFormat == PixelFormat_Mono1p && can.bilevel;
+    const bool known = Describe(view.pixelFormat, order) || bilevel;
     m_channels = info.channels;
-    m_significantBits = SignificantBitsOf(info.intType);
-    m_bitsPerSample = m_significantBits > 8 ? 16 : 8;
+    m_significantBits = bilevel ? 1 : SignificantBitsOf(info.intType);
+    m_bitsPerSample = bilevel ? 1 : m_significantBits > 8 ? 16 : 8;
     const bool held = known && ((m_channels == 1 && can.grey) || (m_channels == 3 && can.rgb) ||
                                 (m_channels == 4 && can.rgba)) &&
                       (m_bitsPerSample == 8 || can.sixteenBit);

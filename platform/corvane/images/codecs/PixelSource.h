@@ -20,6 +20,7 @@ struct FileCapabilities {
     bool rgb = true;
     bool rgba = true;
     bool sixteenBit = true;
+    bool bilevel = false;  // Mono1p, one bit a pixel
 };
 
 class PixelSource {
@@ -32,9 +33,10 @@ public:
     size_t Width() const { return m_width; }
     size_t Height() const { return m_height; }
     unsigned Channels() const { return m_channels; }            // 1 grey, 3 RGB, 4 RGBA
-    unsigned BitsPerSample() const { return m_bitsPerSample; }  // 8 or 16
-    unsigned SignificantBits() const { return m_significantBits; }  // 8, 10, 12, 14 or 16
-    size_t RowBytes() const { return m_width * m_channels * (m_bitsPerSample / 8); }
+    unsigned BitsPerSample() const { return m_bitsPerSample; }  // 1 (bilevel), 8 or 16
+    unsigned SignificantBits() const { return m_significantBits; }  // 1, 8, 10, 12, 14 or 16
+    // Bilevel rows hold eight pixels a byte, the first in the lowest bit.
+    size_t RowBytes() const { return (m_width * m_channels * m_bitsPerSample + 7) / 8; }
     // Row y in R, G, B(, A) order; BGR rows are reordered into `scratch`.
     const uint8_t* Row(size_t y, std::vector<uint8_t>& scratch) const;
     // Row y as the image holds it, for writers that reorder samples themselves.

@@ -12,7 +12,7 @@
 
 namespace Corvane::detail {
 
-const FileCapabilities kTiffCapabilities{"TIFF"};
+const FileCapabilities kTiffCapabilities{"TIFF", true, true, true, true, true};
 
 namespace {
 
@@ -102,6 +102,10 @@ T Field(::TIFF* tiff, ttag_t tag, T fallback) {
     return value;
 }
 
+size_t BlockRowBytes(uint32_t blockWidth, bool bilevel, size_t pixelBytes) {
+    return bilevel ? (size_t(blockWidth) + 7) / 8 : size_t(blockWidth) * pixelBytes;
+}
+
 [[noreturn]] void Invalid(const EncodedBytes& file, const TiffMessages& messages, const char* what) {
     CORVANE_THROW(CORVANE_ERR_IO, "'" << file.source << "' is not a readable TIFF file: " << what
                                       << (messages.error.empty() ? "" : " (") << messages.error
@@ -112,8 +116,9 @@ T Field(::TIFF* tiff, ttag_t tag, T fallback) {
 
 void WriteTiff(const PixelSource& source, const TIFFOption& option, const std::string& path) {
     const uint16_t compression = CompressionTag(option.compression);
-    if (compression == COMPRESSION_CCITTFAX3 || compression == COMPRESSION_CCITTFAX4)
-        CORVANE_THROW(CORVANE_ERR_IM_NOT_SUPPORTED, "CCITT fax compression holds 1-bit images only; the image has "
+    const bool bilevel = source.BitsPerSample() == 1;
+    if ((compression == COMPRESSION_CCITTFAX3 || compression == COMPRESSION_CCITTFAX4) && !bilevel)
+        CORVANE_THROW(CORVANE_ERR_IM_NOT_SUPPORTED, "CCITT fax compression holds 1-bit (Mono1p) images only; the image has "
                                                     << source.Channels() << " channel(s) of " << source.SignificantBits()
                                                     << " bits: choose another TIFF compression");
     if (compression == COMPRESSION_JPEG && (source.BitsPerSample() != 8 || source.Channels() == 4))
@@ -157,7 +162,7 @@ void WriteTiff(const PixelSource& source, const TIFFOption& option, const std::s
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
     // libtiff only reads the strips it is given for these methods (no predictor is set), so
     // rows stored back to back in R, G, B order are handed over where they are.
-    const bool inPlace = !source.StoredAsBgr() && source.Height() > 1 &&
+    const bool inPlace = !source.StoredAsBgr() && !bilevel && source.Height() > 1 &&
                          source.StoredRow(1) == source.StoredRow(0) + rowBytes &&
                          (compression == COMPRESSION_NONE || compression == COMPRESSION_LZW ||
                           compression == COMPRESSION_DEFLATE || compression == COMPRESSION_ADOBE_DEFLATE ||
@@ -168,6 +173,8 @@ void WriteTiff(const PixelSource& source, const TIFFOption& option, const std::s
         uint8_t* data = inPlace ? const_cast<uint8_t*>(source.StoredRow(first)) : strip.data();
         for (size_t y = 0; !inPlace && y < rows; ++y)
             std::memcpy(strip.data() + y * rowBytes, source.Row(first + y, scratch), rowBytes);
+        // Mono1p keeps its first pixel in the lowest bit, TIFF in the highest.
+        if (bilevel) TIFFReverseBits(strip.data(), static_cast<tmsize_t>(rows * rowBytes));
         // Uncompressed strips are the samples themselves: written without libtiff's copy.
         const auto bytes = static_cast<tmsize_t>(rows * rowBytes);
         const tmsize_t written = compression == COMPRESSION_NONE
@@ -201,10 +208,11 @@ ImagePtr ReadTiff(const EncodedBytes& file, const DecodeLimits& limits) {
     const auto planar = Field<uint16_t>(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     const auto sampleFormat = Field<uint16_t>(tiff, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_UINT);
     const auto compression = Field<uint16_t>(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
-    if ((bits != 8 && bits != 16) || sampleFormat != SAMPLEFORMAT_UINT || planar != PLANARCONFIG_CONTIG)
+    const bool bilevel = bits == 1 && samples == 1;
+    if ((bits != 8 && bits != 16 && !bilevel) || sampleFormat != SAMPLEFORMAT_UINT || planar != PLANARCONFIG_CONTIG)
         CORVANE_THROW(CORVANE_ERR_IM_NOT_SUPPORTED, "'" << file.source << "' holds " << bits
                                                         << "-bit samples of format " << sampleFormat << " in planar layout "
-                                                        << planar << "; 8 or 16-bit unsigned interleaved samples are supported");
+                                                        << planar << "; 1-bit grey and 8 or 16-bit unsigned interleaved samples are supported");
     bool colour = false, palette = false, invert = false;
     if (photometric == PHOTOMETRIC_YCBCR && compression == COMPRESSION_JPEG) {
         TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
@@ -229,11 +237,14 @@ ImagePtr ReadTiff(const EncodedBytes& file, const DecodeLimits& limits) {
         CORVANE_THROW(CORVANE_ERR_IM_NOT_SUPPORTED, "'" << file.source << "' has " << samples
                                                         << " samples per pixel; grey, RGB and RGBA are supported");
     uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+    if (bilevel && (colour || palette))
+        CORVANE_THROW(CORVANE_ERR_IM_NOT_SUPPORTED, "'" << file.source << "' is a 1-bit colour TIFF; it is not supported");
     if (palette && (wide || !TIFFGetField(tiff, TIFFTAG_COLORMAP, &red, &green, &blue)))
         Invalid(file, messages, "a palette image without an 8-bit colour map");
     DecodedImage image(file.source, width, height, format, limits);
 
     // Decoded blocks (strips or tiles) are copied into the image row by row.
+    // Bilevel files load as Mono8 with 0 and 255.
     const size_t sampleBytes = wide ? 2 : 1, pixelBytes = sampleBytes * samples;
     const bool tiled = TIFFIsTiled(tiff);
     const uint32_t blockWidth = tiled ? Field<uint32_t>(tiff, TIFFTAG_TILEWIDTH, 0) : width;
@@ -242,7 +253,7 @@ ImagePtr ReadTiff(const EncodedBytes& file, const DecodeLimits& limits) {
     const tmsize_t blockSize = tiled ? TIFFTileSize(tiff) : TIFFStripSize(tiff);
     if (blockWidth == 0 || blockHeight == 0 || blockSize <= 0 ||
         static_cast<uint64_t>(blockSize) > limits.maxImageBytes ||
-        static_cast<uint64_t>(blockSize) < uint64_t(blockWidth) * blockHeight * pixelBytes)
+        static_cast<uint64_t>(blockSize) < uint64_t(blockHeight) * BlockRowBytes(blockWidth, bilevel, pixelBytes))
         Invalid(file, messages, "bad strip or tile size");
     std::vector<uint8_t> block(static_cast<size_t>(blockSize));
     for (uint32_t top = 0; top < height; top += blockHeight) {
@@ -250,12 +261,18 @@ ImagePtr ReadTiff(const EncodedBytes& file, const DecodeLimits& limits) {
             const tmsize_t got = tiled ? TIFFReadEncodedTile(tiff, TIFFComputeTile(tiff, left, top, 0, 0), block.data(), blockSize)
                                        : TIFFReadEncodedStrip(tiff, TIFFComputeStrip(tiff, top, 0), block.data(), blockSize);
             const uint32_t rows = std::min(blockHeight, height - top), columns = std::min(blockWidth, width - left);
-            if (got < 0 || static_cast<uint64_t>(got) < (uint64_t(rows) - 1) * blockWidth * pixelBytes + columns * pixelBytes)
+            const size_t blockRowBytes = BlockRowBytes(blockWidth, bilevel, pixelBytes);
+            if (got < 0 || static_cast<uint64_t>(got) < uint64_t(rows) * blockRowBytes)
                 Invalid(file, messages, "damaged image data");
             for (uint32_t y = 0; y < rows; ++y) {
-                const uint8_t* from = block.data() + size_t(y) * blockWidth * pixelBytes;
+                const uint8_t* from = block.data() + size_t(y) * blockRowBytes;
                 uint8_t* to = image.Row(top + y) + left * (palette ? 3 : pixelBytes);
-                if (palette) {
+                if (bilevel) {
+                    for (uint32_t x = 0; x < columns; ++x) {
+                        const bool set = (from[x / 8] >> (7 - x % 8)) & 1;
+                        to[x] = set != invert ? 255 : 0;
+                    }
+                } else if (palette) {
                     for (uint32_t x = 0; x < columns; ++x) {
                         to[3 * x] = static_cast<uint8_t>(red[from[x]] >> 8);
                         to[3 * x + 1] = static_cast<uint8_t>(green[from[x]] >> 8);
