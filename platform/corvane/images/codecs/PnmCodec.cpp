@@ -69,7 +69,8 @@ ImagePtr ReadPnm(const EncodedBytes& file, const DecodeLimits& limits) {
     const auto maxValue = cursor.Number("maximum value");
     if (maxValue == 0 || maxValue > 65535) cursor.Fail("maximum value", "is outside 1 to 65535");
     const bool wide = maxValue > 255;
-    const uint64_t samples = uint64_t(width) * height * (colour ? 3 : 1);
+    if (width > (1ul << 31) || height > (1ul << 31)) cursor.Fail("image size", "is too large");
+    const uint64_t samples = uint64_t(width) * height * (colour ? 3 : 1);  // below 2^64
     // Check the data is there before allocating: a lying header costs nothing.
     if (binary) {
         cursor.EndOfHeader();
