@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Throw.h"
+#include "images/codecs/FileBytes.h"
 #include "images/codecs/ImageCodecs.h"
 
 namespace Corvane::detail {
@@ -75,7 +76,7 @@ void WriteBmp(const PixelSource& source, const BMPOption& option, const std::str
     }
     for (uint32_t i = 0; indexed && i < 256; ++i) Put32(header, i * 0x010101);
 
-    FILE* out = std::fopen(path.c_str(), "wb");
+    FILE* out = OpenForWriting(path);
     if (out == nullptr) CORVANE_THROW(CORVANE_ERR_IO, "Cannot write '" << path << "'");
     bool ok = std::fwrite(header.data(), 1, header.size(), out) == header.size();
     std::vector<uint8_t> row(rowBytes, 0), scratch;

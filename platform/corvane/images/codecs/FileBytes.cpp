@@ -42,6 +42,12 @@ std::vector<uint8_t> ReadFileBytes(const std::string& fileName) {
     return bytes;
 }
 
+std::FILE* OpenForWriting(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file != nullptr) std::setvbuf(file, nullptr, _IOFBF, size_t(1) << 20);
+    return file;
+}
+
 ReplacingFile::ReplacingFile(const std::string& fileName) : m_target(fileName) {
     if (fileName.empty()) CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, "The file name is empty");
     const fs::path target(fileName);

@@ -4,12 +4,17 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace Corvane::detail {
 
 std::vector<uint8_t> ReadFileBytes(const std::string& fileName);
+
+// A new file for a writer, buffered in large blocks (few system calls); null when it cannot be
+// created.
+std::FILE* OpenForWriting(const std::string& path);
 
 class ReplacingFile {
 public:

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/Throw.h"
+#include "images/codecs/FileBytes.h"
 #include "images/codecs/ImageCodecs.h"
 
 namespace Corvane::detail {
@@ -130,7 +131,7 @@ void WriteJpeg(const PixelSource& source, const JPEGOption& option, const std::s
     job.rows = rows.data();
     job.codec.err = &Prepare(job.call)->manager;
     jpeg_create_compress(&job.codec);
-    job.file = std::fopen(path.c_str(), "wb");
+    job.file = OpenForWriting(path);
     const bool written = job.file != nullptr && Encode(job);
     jpeg_destroy_compress(&job.codec);
     const bool closed = job.file != nullptr && std::fclose(job.file) == 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/Throw.h"
+#include "images/codecs/FileBytes.h"
 #include "images/codecs/ImageCodecs.h"
 #include "images/codecs/PngImageData.h"
 
@@ -146,7 +147,7 @@ void WritePng(const PixelSource& source, const PNGOption& option, const std::str
     // Interlaced rows go through libpng's own passes; plain ones are compressed in parallel.
     PngImageData data;
     if (!option.interlaced) data = CompressPngImageData(source, static_cast<int>(option.compressionLevel));
-    PngWrite job{{}, &source, &option, std::fopen(path.c_str(), "wb"), option.interlaced ? nullptr : &data};
+    PngWrite job{{}, &source, &option, OpenForWriting(path), option.interlaced ? nullptr : &data};
     if (job.file == nullptr) CORVANE_THROW(CORVANE_ERR_IO, "Cannot write '" << path << "'");
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &job.call, OnError, OnWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;

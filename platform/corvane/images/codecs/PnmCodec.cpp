@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Throw.h"
+#include "images/codecs/FileBytes.h"
 #include "images/codecs/ImageCodecs.h"
 
 namespace Corvane::detail {
@@ -111,7 +112,7 @@ void WritePnm(const PixelSource& source, bool binary, const std::string& path) {
     const bool colour = source.Channels() == 3;
     const bool wide = source.BitsPerSample() == 16;
     const unsigned maxValue = (1u << source.SignificantBits()) - 1;
-    FILE* out = std::fopen(path.c_str(), "wb");
+    FILE* out = OpenForWriting(path);
     if (out == nullptr) CORVANE_THROW(CORVANE_ERR_IO, "Cannot write '" << path << "'");
     bool ok = std::fprintf(out, "P%c\n%zu %zu\n%u\n", binary ? (colour ? '6' : '5') : (colour ? '3' : '2'),
                            source.Width(), source.Height(), maxValue) > 0;
