@@ -1,7 +1,7 @@
 """A tour of the SDK: find the cameras, configure one, stream 100 frames into NumPy, save a few,
 then take a frame from the colour camera and convert its Bayer mosaic to RGB.
 
-Run with ./run demo. Images are written to demo_output/ as PGM and PPM files.
+Run with ./run demo. Images are written to demo_output/ as PNG files.
 """
 import pathlib
 import time
@@ -45,7 +45,7 @@ def main():
             pixels = image.GetNDArray()
             means.append(float(np.mean(pixels)))
         if index % 25 == 0:
-            image.Save(str(output / f"frame_{image.GetFrameID():03d}.pgm"))
+            image.Save(str(output / f"frame_{image.GetFrameID():03d}.png"))
         frame_ids.append(image.GetFrameID())
         image.Release()
     elapsed = time.perf_counter() - start
@@ -53,7 +53,7 @@ def main():
 
     print(f"acquired {len(frame_ids)} frames in {elapsed:.2f} s: {len(frame_ids) / elapsed:.1f} frames/s")
     print(f"frame IDs {frame_ids[0]} .. {frame_ids[-1]}, mean intensities {', '.join(f'{m:.1f}' for m in means)}")
-    print(f"saved {len(list(output.glob('*.pgm')))} frames to {output}/")
+    print(f"saved {len(list(output.glob('*.png')))} frames to {output}/")
 
     camera.DeInit()
     del camera
@@ -80,7 +80,7 @@ def save_colour_frame(cameras, output):
     raw.Release()
     colour.EndAcquisition()
     pixels = rgb.GetNDArray()
-    path = output / f"colour_{rgb.GetFrameID():03d}.ppm"
+    path = output / f"colour_{rgb.GetFrameID():03d}.png"
     rgb.Save(str(path))
     print(f"colour frame {rgb.GetWidth()} x {rgb.GetHeight()} {mosaic} -> "
           f"{rgb.GetPixelFormatName()}, mean R/G/B {', '.join(f'{m:.1f}' for m in pixels.mean(axis=(0, 1)))}, "

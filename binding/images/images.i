@@ -9,6 +9,9 @@
 namespace Corvane { enum PixelFormatEnums : int; }
 
 %include "SWIG/Image.i"
+// Save takes a format or one of these records; they are declared before the image classes so
+// that the option forms of Save are tried before the format number.
+%include "images/file_options.i"
 
 // GetData: the array form is chosen before the SDK's pointer form (which stays listed).
 %warnfilter(512) Corvane::IImage::GetData;

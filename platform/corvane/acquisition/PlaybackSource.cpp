@@ -4,8 +4,10 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <cstring>
 #include <iterator>
 
+#include "Corvane/Image.h"
 #include "core/Throw.h"
 
 namespace Corvane::detail {
@@ -37,10 +39,49 @@ size_t HeaderNumber(std::istream& in, const std::string& path, const char* what)
     return value;
 }
 
-bool IsImageFile(const fs::path& p) {
+std::string LowerExtension(const fs::path& p) {
     std::string ext = p.extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return ext;
+}
+
+bool IsNetpbm(const fs::path& p) {
+    const std::string ext = LowerExtension(p);
     return ext == ".pgm" || ext == ".ppm" || ext == ".pnm";
+}
+
+bool IsImageFile(const fs::path& p) {
+    const std::string ext = LowerExtension(p);
+    return IsNetpbm(p) || ext == ".png" || ext == ".tif" || ext == ".tiff" || ext == ".jpg" || ext == ".jpeg";
+}
+
+// PNG, TIFF and JPEG frames through the SDK's image reader: grey or colour, alpha dropped.
+PlaybackImage ReadCodedImage(const fs::path& path) {
+    const ImagePtr loaded = Image::Load(path.string().c_str());
+    const PixelView view = loaded->ViewPixels();
+    const bool wide = view.intType == IntType_UINT16;
+    PlaybackImage image;
+    image.name = path.filename().string();
+    image.width = view.width;
+    image.height = view.height;
+    image.channels = view.channels == 1 ? 1 : 3;
+    if (image.width * image.height > (size_t(1) << 28))
+        CORVANE_THROW(CORVANE_ERR_IO, path.string() << ": image size " << image.width << " x " << image.height
+                                                    << " is too large");
+    image.samples.resize(image.width * image.height * image.channels);
+    size_t next = 0;
+    for (size_t y = 0; y < view.height; ++y) {
+        const uint8_t* row = view.data + y * view.stride;
+        for (size_t x = 0; x < view.width; ++x)
+            for (unsigned c = 0; c < image.channels; ++c) {
+                const size_t i = x * view.channels + c;
+                uint16_t v;
+                if (wide) std::memcpy(&v, row + 2 * i, 2);
+                else v = uint16_t(row[i] * 257u);
+                image.samples[next++] = v;
+            }
+    }
+    return image;
 }
 
 }  // namespace
@@ -90,9 +131,9 @@ PlaybackSource::PlaybackSource(const std::string& folder) : m_folder(folder) {
         if (entry.is_regular_file(error) && IsImageFile(entry.path())) files.push_back(entry.path());
     if (error) CORVANE_THROW(CORVANE_ERR_IO, "Cannot list playback folder " << folder << ": " << error.message());
     if (files.empty())
-        CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, "Playback folder " << folder << " holds no PGM or PPM images");
+        CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, "Playback folder " << folder << " holds no PGM, PPM, PNG, TIFF or JPEG images");
     std::sort(files.begin(), files.end());
-    for (const auto& f : files) m_images.push_back(ReadNetpbm(f.string()));
+    for (const auto& f : files) m_images.push_back(IsNetpbm(f) ? ReadNetpbm(f.string()) : ReadCodedImage(f));
 }
 
 }  // namespace Corvane::detail

@@ -1,5 +1,6 @@
 // Images a virtual camera plays back instead of its synthetic scene: every binary PGM (P5)
-// and PPM (P6) file of a folder, 8 or 16 bits per sample, in file-name order.
+// and PPM (P6) file of a folder, 8 or 16 bits per sample, and every PNG, TIFF and JPEG file
+// (grey or colour; alpha is dropped), in file-name order.
 #pragma once
 
 #include <cstddef>

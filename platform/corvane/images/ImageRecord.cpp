@@ -60,6 +60,18 @@ ImagePtr ReadImageRecord(BinaryReader& in) {
     if (flags & kHasTLPixelFormat) m.tlPixelFormat = tlPixelFormat;
     if (flags & kHasValidPayloadSize) m.validPayloadSize = validPayloadSize;
 
+    auto image = std::make_shared<Image>();
+    ImageState& state = image->State();
+    const uint64_t ownID = state.metadata.id;
+    state.geometry = g;
+    state.metadata = m;
+    if (m.id == 0) state.metadata.id = ownID;
+    // Only a compressed payload may be smaller than its geometry: readers of an uncompressed
+    // image take width x height pixels from its memory.
+    if (dataSize != 0 && !image->IsCompressed())
+        CORVANE_THROW(CORVANE_ERR_IO, "'" << in.FileName() << "' is corrupt: an uncompressed "
+                                          << PixelFormatInfoOf(g.pixelFormat).name << " image with a payload size of "
+                                          << dataSize << " bytes");
     size_t expected = 0;
     try {
         expected = dataSize != 0 ? dataSize : g.ImageBytes();
@@ -73,12 +85,6 @@ ImagePtr ReadImageRecord(BinaryReader& in) {
     PixelStorage pixels = PixelStorage::Allocate(pixelBytes);
     in.Bytes(pixels.data, pixelBytes);
 
-    auto image = std::make_shared<Image>();
-    ImageState& state = image->State();
-    const uint64_t ownID = state.metadata.id;
-    state.geometry = g;
-    state.metadata = m;
-    if (m.id == 0) state.metadata.id = ownID;
     state.dataSize = dataSize;
     state.pixels = std::move(pixels);
     return ImagePtr(std::move(image));

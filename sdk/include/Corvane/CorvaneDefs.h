@@ -129,18 +129,6 @@ enum ImageStatus {
     IMAGE_NO_SYSTEM_RESOURCES
 };
 
-struct TIFFOption {
-    enum CompressionMethod {
-        NONE = 1,
-        PACKBITS,
-        DEFLATE,
-        ADOBE_DEFLATE,
-        CCITTFAX3,
-        CCITTFAX4,
-        LZW,
-        JPEG
-    };
-};
 
 enum StatisticsChannel { GREY, RED, GREEN, BLUE, HUE, SATURATION, LIGHTNESS, NUM_STATISTICS_CHANNELS };
 

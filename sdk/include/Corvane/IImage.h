@@ -8,6 +8,7 @@
 #include "Corvane/CameraDefs.h"
 #include "Corvane/CorvaneDefs.h"
 #include "Corvane/GenICam/gcstring.h"
+#include "Corvane/ImageFileOptions.h"
 
 namespace Corvane {
 
@@ -107,6 +108,14 @@ public:
 
     // Writes the image; FROM_FILE_EXT takes the format from the file name's extension.
     virtual void Save(const char* pFilename, ImageFileFormat format = FROM_FILE_EXT) const = 0;
+    virtual void Save(const char* pFilename, PNGOption& pOption) const = 0;
+    virtual void Save(const char* pFilename, PPMOption& pOption) const = 0;
+    virtual void Save(const char* pFilename, PGMOption& pOption) const = 0;
+    virtual void Save(const char* pFilename, TIFFOption& pOption) const = 0;
+    virtual void Save(const char* pFilename, JPEGOption& pOption) const = 0;
+    virtual void Save(const char* pFilename, JPG2Option& pOption) const = 0;
+    virtual void Save(const char* pFilename, BMPOption& pOption) const = 0;
+    virtual void Save(const char* pFilename, CIOption& option) const = 0;
 
     // The process-wide default colour processing of conversions.
     static void SetDefaultColorProcessing(ColorProcessingAlgorithm defaultMethod);

@@ -25,7 +25,7 @@ public:
     static ImagePtr Create(size_t width, size_t height, size_t offsetX, size_t offsetY,
                            PixelFormatEnums pixelFormat, void* pData, PayloadTypeInfoIDs dataPayloadType,
                            size_t dataSize);
-    // Reads an image file (PGM, PPM or the SDK's raw format).
+    // Reads an image file: PNG, JPEG, JPEG 2000, TIFF, BMP, PGM, PPM or the SDK's raw format.
     static ImagePtr Load(const char* pFilename, ImageFileFormat format = FROM_FILE_EXT);
     static const char* GetImageStatusDescription(ImageStatus status);
     static void SetNumDecompressionThreads(unsigned int numThreads);
@@ -81,6 +81,14 @@ public:
     void ResetImage(size_t width, size_t height, size_t offsetX, size_t offsetY, PixelFormatEnums pixelFormat,
                     void* pData, PayloadTypeInfoIDs dataPayloadType, size_t dataSize) override;
     void Save(const char* pFilename, ImageFileFormat format = FROM_FILE_EXT) const override;
+    void Save(const char* pFilename, PNGOption& pOption) const override;
+    void Save(const char* pFilename, PPMOption& pOption) const override;
+    void Save(const char* pFilename, PGMOption& pOption) const override;
+    void Save(const char* pFilename, TIFFOption& pOption) const override;
+    void Save(const char* pFilename, JPEGOption& pOption) const override;
+    void Save(const char* pFilename, JPG2Option& pOption) const override;
+    void Save(const char* pFilename, BMPOption& pOption) const override;
+    void Save(const char* pFilename, CIOption& option) const override;
 
 #ifndef SWIG
     void* GetData() const override;

@@ -120,7 +120,8 @@ TEST(ImageFile, BadFilesAreClearErrors) {
         {shortRaw.string(), FROM_FILE_EXT, CORVANE_ERR_IO},
         {TempFile("missing.pgm").string(), FROM_FILE_EXT, CORVANE_ERR_IO},
         {TempFile("picture.xyz").string(), FROM_FILE_EXT, CORVANE_ERR_INVALID_PARAMETER},
-        {TempFile("picture.png").string(), FROM_FILE_EXT, CORVANE_ERR_IM_NOT_SUPPORTED},
+        {TempFile("missing.png").string(), FROM_FILE_EXT, CORVANE_ERR_IO},
+        {garbage.string(), JPEG12_C, CORVANE_ERR_IM_NOT_SUPPORTED},
     };
     for (const auto& c : cases) EXPECT_EQ(CodeOf([&] { Image::Load(c.name.c_str(), c.format); }), c.code) << c.name;
     ImagePtr bayer = Filled(2, 2, PixelFormat_BayerRG8, 0);

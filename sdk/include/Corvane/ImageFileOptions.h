@@ -1,0 +1,69 @@
+// Settings of each image file format, passed to IImage::Save. Plain records whose
+// constructors set the SDK's defaults; `reserved` is kept zero for later use.
+#pragma once
+
+namespace Corvane {
+
+struct PNGOption {
+    bool interlaced;                 // Adam7
+    unsigned int compressionLevel;   // zlib level 0 (none) to 9 (smallest)
+    unsigned int reserved[16];
+    PNGOption() : interlaced(false), compressionLevel(6), reserved() {}
+};
+
+struct PPMOption {
+    bool binaryFile;                 // false: plain text samples
+    unsigned int reserved[16];
+    PPMOption() : binaryFile(true), reserved() {}
+};
+
+struct PGMOption {
+    bool binaryFile;                 // false: plain text samples
+    unsigned int reserved[16];
+    PGMOption() : binaryFile(true), reserved() {}
+};
+
+struct TIFFOption {
+    enum CompressionMethod {
+        NONE = 1,
+        PACKBITS,
+        DEFLATE,
+        ADOBE_DEFLATE,
+        CCITTFAX3,  // 1-bit images only
+        CCITTFAX4,  // 1-bit images only
+        LZW,
+        JPEG        // 8-bit grey or colour only
+    };
+    CompressionMethod compression;
+    unsigned int reserved[16];
+    TIFFOption() : compression(LZW), reserved() {}
+};
+
+struct JPEGOption {
+    bool progressive;
+    unsigned int quality;            // 1 to 100
+    unsigned int reserved[16];
+    JPEGOption() : progressive(false), quality(75), reserved() {}
+};
+
+struct JPG2Option {
+    // 1 to 99: the file keeps about this percentage of the raw pixel bytes (16: about 6:1);
+    // 100 or more: lossless.
+    unsigned int quality;
+    unsigned int reserved[16];
+    JPG2Option() : quality(16), reserved() {}
+};
+
+struct BMPOption {
+    bool indexedColor_8bit;          // grey images as 8 bits with a grey palette
+    unsigned int reserved[16];
+    BMPOption() : indexedColor_8bit(false), reserved() {}
+};
+
+// Settings of the SDK's own compressed image format (none yet).
+struct CIOption {
+    unsigned int reserved[16];
+    CIOption() : reserved() {}
+};
+
+}  // namespace Corvane
