@@ -247,10 +247,14 @@ def test_arrays_made_while_another_thread_resets_the_image(isolated):
         thread = threading.Thread(target=reset)
         thread.start()
         shapes = set()
-        for _ in range(3000):
+        import time
+        deadline = time.monotonic() + 20   # on a loaded machine the other thread may start late
+        count = 0
+        while count < 3000 or (len(shapes) < 2 and time.monotonic() < deadline):
             a = image.GetNDArray()
             assert a.size == 0 or a.max() in (0, 7)
             shapes.add(a.shape)
+            count += 1
         stop.set()
         thread.join()
         print(len(shapes) > 1)
