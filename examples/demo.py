@@ -28,9 +28,9 @@ def main():
     camera.Width.SetValue(1024)
     camera.Height.SetValue(768)
     camera.PixelFormat.SetValue(Tervolo.PixelFormat_Mono8)
-    camera.ExposureTime.SetValue(2000.0)
+    camera.ExposureTime.SetValue(10000.0)  # microseconds: the scene's reference exposure
     camera.AcquisitionFrameRateEnable.SetValue(True)
-    camera.AcquisitionFrameRate.SetValue(200.0)
+    camera.AcquisitionFrameRate.SetValue(60.0)
     print(f"configured {camera.Width.GetValue()} x {camera.Height.GetValue()} "
           f"{camera.PixelFormat.GetCurrentEntry().GetSymbolic()}, payload {camera.PayloadSize.GetValue()} bytes")
 
