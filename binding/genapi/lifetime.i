@@ -8,15 +8,29 @@ namespace tervolo {
 
 // The object that keeps self's node map alive: self's own _owner, or self when it is a NodeMap.
 // New reference, or NULL when there is none.
+// self's "_owner" attribute (new reference), or NULL without an error when it has none: most
+// objects asked have none, and raising and clearing an AttributeError each time costs more
+// than the rest of a node lookup.
+static PyObject *OwnerAttribute(PyObject *self) {
+  static PyObject *name = PyUnicode_InternFromString("_owner");
+  PyObject *owner = NULL;
+#if PY_VERSION_HEX >= 0x030D0000
+  const int found = PyObject_GetOptionalAttr(self, name, &owner);
+#else
+  const int found = _PyObject_LookupAttr(self, name, &owner);
+#endif
+  if (found < 0) PyErr_Clear();
+  return found > 0 ? owner : NULL;
+}
+
 static PyObject *NodeOwnerOf(PyObject *self, swig_type_info *nodeMapType) {
   if (!self || self == Py_None) return NULL;
-  PyObject *owner = PyObject_GetAttrString(self, "_owner");
+  PyObject *owner = OwnerAttribute(self);
   if (owner) {
     if (owner != Py_None) return owner;
     Py_DECREF(owner);
     return NULL;
   }
-  PyErr_Clear();
   void *map = 0;
   if (SWIG_IsOK(SWIG_ConvertPtr(self, &map, nodeMapType, 0)) && map) {
     Py_INCREF(self);
