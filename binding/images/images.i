@@ -9,8 +9,8 @@
 namespace Corvane { enum PixelFormatEnums : int; }
 
 %include "SWIG/Image.i"
-// Save takes a format or one of these records; they are declared before the image classes so
-// that the option forms of Save are tried before the format number.
+// The option records of Save, known before the image classes that take them. Overload
+// resolution tries the record forms (pointer checks) before the format number (an int).
 %include "images/file_options.i"
 
 // GetData: the array form is chosen before the SDK's pointer form (which stays listed).

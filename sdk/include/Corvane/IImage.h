@@ -106,7 +106,9 @@ public:
     virtual PixelView ViewPixels() const = 0;
 #endif
 
-    // Writes the image; FROM_FILE_EXT takes the format from the file name's extension.
+    // Writes the image; FROM_FILE_EXT takes the format from the file name's extension, an
+    // option record names its format (CIOption: the SDK's raw format). A pixel format the file
+    // cannot hold raises CORVANE_ERR_IM_NOT_SUPPORTED; a failed save leaves no partial file.
     virtual void Save(const char* pFilename, ImageFileFormat format = FROM_FILE_EXT) const = 0;
     virtual void Save(const char* pFilename, PNGOption& pOption) const = 0;
     virtual void Save(const char* pFilename, PPMOption& pOption) const = 0;

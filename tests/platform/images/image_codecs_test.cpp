@@ -172,3 +172,11 @@ TEST(ImageCodecs, RawRecordSmallerThanItsGeometryIsRefused) {
     Write(path, bytes);
     EXPECT_EQ(CodeOf([&] { Image::Load(path.string().c_str()); }), CORVANE_ERR_IO);
 }
+
+// Inputs the fuzzer found slow or harmful, replayed: each must be refused promptly.
+TEST(ImageCodecs, FuzzFindingsAreRefused) {
+    // A 132-byte codestream declaring 19,500 tiles of which it holds one.
+    const fs::path emptyTiles = fs::path(TERVOLO_TEST_DATA_DIR) / "images" / "empty_tiles.j2k";
+    ASSERT_TRUE(fs::exists(emptyTiles));
+    EXPECT_EQ(CodeOf([&] { Image::Load(emptyTiles.string().c_str()); }), CORVANE_ERR_IO);
+}

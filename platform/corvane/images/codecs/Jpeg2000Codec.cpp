@@ -200,6 +200,13 @@ ImagePtr ReadJpeg2000(const EncodedBytes& file, const DecodeLimits& limits) {
                                                             << "' has subsampled, signed or over 16-bit components; they are not supported");
         precision = std::max(precision, component.prec);
     }
+    // Each tile needs at least a tile-part header (SOT and SOD markers, 14 bytes): a file too
+    // short for its tiles is truncated, and decoding its missing tiles would cost time in
+    // proportion to the tile count, not to the file.
+    opj_codestream_info_v2_t* info = opj_get_cstr_info(codec.get());
+    const uint64_t tiles = info != nullptr ? uint64_t(info->tw) * info->th : 0;
+    opj_destroy_cstr_info(&info);
+    if (tiles == 0 || tiles > file.size / 14) Invalid(file, errors, "fewer bytes than its tiles need");
     const bool wide = precision > 8;
     const PixelFormatEnums pixelFormat = channels == 1 ? (wide ? PixelFormat_Mono16 : PixelFormat_Mono8)
                                          : channels == 3 ? (wide ? PixelFormat_RGB16 : PixelFormat_RGB8)

@@ -18,8 +18,9 @@ const FileCapabilities kJpegCapabilities{"JPEG", true, true, false, false};
 
 namespace {
 
-// A progressive file may hold any number of scans, each costing a pass over the image.
-constexpr int kMaxScans = 1000;
+// A progressive file may hold any number of scans, each costing a pass over the image; real
+// files use about ten.
+constexpr int kMaxScans = 100;
 
 struct JpegCall {
     jpeg_error_mgr manager;  // first: libjpeg hands us a pointer to it
