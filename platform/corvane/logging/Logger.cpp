@@ -115,7 +115,8 @@ void Logger::Run() {
 void Logger::Flush() {
     if (std::this_thread::get_id() == m_thread.get_id()) return;
     std::unique_lock lock(m_mutex);
-    const uint64_t target = m_logged;
+    // Records dropped so far are reported by one notice that is not queued yet: wait for it too.
+    const uint64_t target = m_logged + (m_dropped > 0 ? 1 : 0);
     m_drained.wait(lock, [&] { return m_delivered >= target || m_stopping; });
 }
 
