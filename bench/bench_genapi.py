@@ -1,5 +1,6 @@
-"""GenApi through the binding: loading a large description, and value round trips on a cached
-integer node, each printed beside a reference measured in the same run."""
+"""GenApi through the binding: loading a large description, value round trips on a cached
+integer node, and a virtual camera's feature writes and node look-ups, each printed beside a
+reference measured in the same run."""
 import time
 
 import Tervolo
@@ -74,6 +75,39 @@ def main():
     print(f"empty Python method call: {calls / reference / 1e6:.2f} M/s")
     print(f"IInteger.GetValue: {calls / get_time / 1e6:.2f} M/s ({get_time / reference:.1f}x an empty call)")
     print(f"IInteger.SetValue: {calls / set_time / 1e6:.2f} M/s ({set_time / reference:.1f}x an empty call)")
+    camera_features(reference / calls)
+
+
+def camera_features(empty_call):
+    """Writes that the camera acts on (derived features, live settings) and look-ups by name."""
+    system = Tervolo.System.GetInstance()
+    cameras = system.GetCameras()
+    camera = cameras.GetBySerial("21000001")
+    camera.Init()
+    width, exposure, nodemap = camera.Width, camera.ExposureTime, camera.GetNodeMap()
+    calls = 20_000
+
+    def width_writes():
+        for i in range(calls):
+            width.SetValue(640 if i & 1 else 644)
+
+    def exposure_writes():
+        for i in range(calls):
+            exposure.SetValue(1000.0 + (i & 1))
+
+    def lookups():
+        for _ in range(calls):
+            Tervolo.CIntegerPtr(nodemap.GetNode("Width")).GetValue()
+
+    for name, work in (("Width.SetValue", width_writes), ("ExposureTime.SetValue", exposure_writes),
+                       ("CIntegerPtr(GetNode('Width')).GetValue()", lookups)):
+        each = best_of(work) / calls
+        print(f"camera {name}: {each * 1e6:.2f} us ({each / empty_call:.0f}x an empty call)")
+    del width, exposure, nodemap
+    camera.DeInit()
+    del camera
+    cameras.Clear()
+    system.ReleaseInstance()
 
 
 if __name__ == "__main__":
