@@ -1,0 +1,215 @@
+#include "FrameEncoder.h"
+
+#include <cmath>
+#include <cstring>
+
+extern "C" {
+#include <libavutil/imgutils.h>
+#include <libavutil/mem.h>
+#include <libavutil/opt.h>
+}
+
+#include "FfmpegCheck.h"
+#include "JpegQuality.h"
+#include "core/Throw.h"
+
+namespace Corvane::Video::detail {
+namespace {
+
+// The H.264 speed/size trade-off: fast enough for 1280 x 1024 at 60 frames/s on two cores.
+constexpr const char* kH264Preset = "superfast";
+// A key frame every two seconds: players can seek, and a damaged file loses little.
+constexpr double kKeyFrameSeconds = 2.0;
+
+AVPixelFormat InputFormat(SampleLayout layout) {
+    switch (layout) {
+        case SampleLayout::Gray8: return AV_PIX_FMT_GRAY8;
+        case SampleLayout::Rgb24: return AV_PIX_FMT_RGB24;
+        case SampleLayout::Bgr24: return AV_PIX_FMT_BGR24;
+    }
+    return AV_PIX_FMT_NONE;
+}
+
+// The layout frames are brought to before they are written or encoded.
+AVPixelFormat PictureFormat(Codec codec, bool grey) {
+    switch (codec) {
+        case Codec::Raw: return grey ? AV_PIX_FMT_GRAY8 : AV_PIX_FMT_BGR24;
+        case Codec::Mjpeg: return AV_PIX_FMT_YUVJ420P;  // full-range BT.601, as JPEG
+        case Codec::H264: return AV_PIX_FMT_YUV420P;    // video-range BT.601, what players expect
+    }
+    return AV_PIX_FMT_NONE;
+}
+
+uint16_t* CopyTable(const std::array<uint16_t, 64>& table) {
+    auto* copy = static_cast<uint16_t*>(av_malloc(sizeof(uint16_t) * table.size()));  // freed with the context
+    if (copy == nullptr) CORVANE_THROW(CORVANE_ERR_OUT_OF_MEMORY, "No memory for the JPEG quantisation tables");
+    std::memcpy(copy, table.data(), sizeof(uint16_t) * table.size());
+    return copy;
+}
+
+const AVCodec* FindEncoder(Codec codec) {
+    const AVCodec* encoder = codec == Codec::Mjpeg ? avcodec_find_encoder(AV_CODEC_ID_MJPEG)
+                                                   : avcodec_find_encoder_by_name("libx264");
+    if (encoder == nullptr && codec == Codec::H264) encoder = avcodec_find_encoder(AV_CODEC_ID_H264);
+    if (encoder == nullptr)
+        CORVANE_THROW(CORVANE_ERR_NOT_AVAILABLE, "FFmpeg on this machine has no "
+                                                     << (codec == Codec::Mjpeg ? "Motion JPEG" : "H.264") << " encoder");
+    return encoder;
+}
+
+}  // namespace
+
+FrameEncoder::FrameEncoder(const RecordingSettings& settings, const RecordingGeometry& geometry, bool globalHeader)
+    : m_settings(settings), m_geometry(geometry) {
+    const AVPixelFormat format = PictureFormat(settings.codec, geometry.grey);
+    const int width = static_cast<int>(geometry.width), height = static_cast<int>(geometry.height);
+    CheckFfmpeg(av_image_check_size(geometry.width, geometry.height, 0, nullptr), "The frame size is not possible");
+
+    m_picture.reset(av_frame_alloc());
+    if (!m_picture) CORVANE_THROW(CORVANE_ERR_OUT_OF_MEMORY, "No memory for a video frame");
+    m_picture->format = format;
+    m_picture->width = width;
+    m_picture->height = height;
+    CheckFfmpeg(av_frame_get_buffer(m_picture.get(), 0), "No memory for a video frame");
+
+    if (settings.codec == Codec::Raw) return;
+
+    const AVCodec* encoder = FindEncoder(settings.codec);
+    m_codec.reset(avcodec_alloc_context3(encoder));
+    if (!m_codec) CORVANE_THROW(CORVANE_ERR_OUT_OF_MEMORY, "No memory for the video encoder");
+    AVCodecContext& c = *m_codec;
+    c.width = width;
+    c.height = height;
+    c.pix_fmt = format;
+    c.time_base = AVRational{settings.rateDenominator, settings.rateNumerator};
+    c.framerate = AVRational{settings.rateNumerator, settings.rateDenominator};
+    // Threads within a frame only: every frame comes out as its packet before the next goes in.
+    c.thread_count = 0;
+    c.thread_type = FF_THREAD_SLICE;
+    if (globalHeader) c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+
+    AVDictionary* options = nullptr;
+    if (settings.codec == Codec::Mjpeg) {
+        // Quantisation by the quality's tables: a fixed scale of 8 makes them the tables used.
+        const JpegQuantTables tables = QuantTablesForQuality(settings.quality);
+        c.intra_matrix = CopyTable(tables.luma);
+        c.chroma_intra_matrix = CopyTable(tables.chroma);
+        c.flags |= AV_CODEC_FLAG_QSCALE;
+        c.global_quality = 8 * FF_QP2LAMBDA;
+        c.color_range = AVCOL_RANGE_JPEG;
+        av_dict_set(&options, "huffman", "default", 0);
+    } else {
+        c.bit_rate = settings.bitrate;
+        c.max_b_frames = 0;
+        const double rate = static_cast<double>(settings.rateNumerator) / settings.rateDenominator;
+        c.gop_size = static_cast<int>(std::clamp(std::lround(rate * kKeyFrameSeconds), 1L, 600L));
+        c.color_range = AVCOL_RANGE_MPEG;
+        c.colorspace = AVCOL_SPC_SMPTE170M;
+        c.color_primaries = AVCOL_PRI_SMPTE170M;
+        c.color_trc = AVCOL_TRC_SMPTE170M;
+        av_dict_set(&options, "preset", kH264Preset, 0);
+        // One packet out for each frame in: a split or a crash never strands frames inside the encoder.
+        av_dict_set(&options, "tune", "zerolatency", 0);
+    }
+    const int opened = avcodec_open2(m_codec.get(), encoder, &options);
+    av_dict_free(&options);
+    CheckFfmpeg(opened, "The video encoder refused its settings");
+}
+
+void FrameEncoder::DescribeStream(AVCodecParameters& parameters) const {
+    if (m_codec) {
+        CheckFfmpeg(avcodec_parameters_from_context(&parameters, m_codec.get()), "The stream could not be described");
+        return;
+    }
+    parameters.codec_type = AVMEDIA_TYPE_VIDEO;
+    parameters.codec_id = AV_CODEC_ID_RAWVIDEO;
+    parameters.codec_tag = 0;  // an uncompressed bitmap
+    parameters.width = static_cast<int>(m_geometry.width);
+    parameters.height = static_cast<int>(m_geometry.height);
+    parameters.format = m_geometry.grey ? AV_PIX_FMT_PAL8 : AV_PIX_FMT_BGR24;
+    parameters.bits_per_coded_sample = m_geometry.grey ? 8 : 24;
+}
+
+void FrameEncoder::FillPicture(const Frame& frame) {
+    CheckFfmpeg(av_frame_make_writable(m_picture.get()), "No memory for a video frame");
+    const AVPixelFormat from = InputFormat(frame.layout);
+    const auto to = static_cast<AVPixelFormat>(m_picture->format);
+    const int width = static_cast<int>(frame.width), height = static_cast<int>(frame.height);
+    if (from == to && frame.width == m_geometry.width && frame.height == m_geometry.height) {
+        av_image_copy_plane(m_picture->data[0], m_picture->linesize[0], frame.pixels.data(),
+                            static_cast<int>(frame.RowBytes()), static_cast<int>(frame.RowBytes()), height);
+        return;
+    }
+    m_scaler.reset(sws_getCachedContext(m_scaler.release(), width, height, from, m_picture->width, m_picture->height, to,
+                                        SWS_BICUBIC, nullptr, nullptr, nullptr));
+    if (!m_scaler)
+        CORVANE_THROW(CORVANE_ERR_IM_CONVERT, "A " << frame.width << " x " << frame.height
+                                                   << " frame cannot be brought to the recording's format");
+    const uint8_t* source[4] = {frame.pixels.data(), nullptr, nullptr, nullptr};
+    const int sourceStride[4] = {static_cast<int>(frame.RowBytes()), 0, 0, 0};
+    sws_scale(m_scaler.get(), source, sourceStride, 0, height, m_picture->data, m_picture->linesize);
+}
+
+std::vector<PacketPtr> FrameEncoder::RawPacket(const Frame& frame, int64_t index) {
+    const size_t rowBytes = m_geometry.width * (m_geometry.grey ? 1 : 3);
+    PacketPtr packet(av_packet_alloc());
+    if (!packet) CORVANE_THROW(CORVANE_ERR_OUT_OF_MEMORY, "No memory for a video packet");
+    CheckFfmpeg(av_new_packet(packet.get(), static_cast<int>(rowBytes * m_geometry.height)),
+                "No memory for a video packet");
+    const bool asIs = frame.width == m_geometry.width && frame.height == m_geometry.height &&
+                      (frame.layout == SampleLayout::Gray8) == m_geometry.grey && frame.layout != SampleLayout::Rgb24;
+    if (asIs) {
+        std::memcpy(packet->data, frame.pixels.data(), frame.pixels.size());
+    } else {
+        FillPicture(frame);
+        av_image_copy_plane(packet->data, static_cast<int>(rowBytes), m_picture->data[0], m_picture->linesize[0],
+                            static_cast<int>(rowBytes), static_cast<int>(m_geometry.height));
+    }
+    if (m_geometry.grey && !m_paletteWritten) {
+        // The identity grey palette; the muxer puts it into the stream header.
+        uint8_t* palette = av_packet_new_side_data(packet.get(), AV_PKT_DATA_PALETTE, AVPALETTE_SIZE);
+        if (palette == nullptr) CORVANE_THROW(CORVANE_ERR_OUT_OF_MEMORY, "No memory for the grey palette");
+        for (uint32_t level = 0; level < 256; ++level) {
+            const uint32_t entry = 0xFF000000u | level << 16 | level << 8 | level;
+            std::memcpy(palette + 4 * level, &entry, 4);
+        }
+        m_paletteWritten = true;
+    }
+    packet->pts = packet->dts = index;
+    packet->duration = 1;
+    packet->flags |= AV_PKT_FLAG_KEY;
+    std::vector<PacketPtr> packets;
+    packets.push_back(std::move(packet));
+    return packets;
+}
+
+std::vector<PacketPtr> FrameEncoder::Encode(const Frame& frame, int64_t index) {
+    if (!m_codec) return RawPacket(frame, index);
+    FillPicture(frame);
+    m_picture->pts = index;
+    m_picture->quality = m_codec->global_quality;
+    m_picture->pict_type = AV_PICTURE_TYPE_NONE;
+    CheckFfmpeg(avcodec_send_frame(m_codec.get(), m_picture.get()), "The video encoder failed");
+    return Drain();
+}
+
+std::vector<PacketPtr> FrameEncoder::Flush() {
+    if (!m_codec) return {};
+    CheckFfmpeg(avcodec_send_frame(m_codec.get(), nullptr), "The video encoder failed to finish");
+    return Drain();
+}
+
+std::vector<PacketPtr> FrameEncoder::Drain() {
+    std::vector<PacketPtr> packets;
+    for (;;) {
+        PacketPtr packet(av_packet_alloc());
+        if (!packet) CORVANE_THROW(CORVANE_ERR_OUT_OF_MEMORY, "No memory for a video packet");
+        const int result = avcodec_receive_packet(m_codec.get(), packet.get());
+        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) break;
+        CheckFfmpeg(result, "The video encoder failed");
+        packets.push_back(std::move(packet));
+    }
+    return packets;
+}
+
+}  // namespace Corvane::Video::detail

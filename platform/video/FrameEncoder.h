@@ -1,0 +1,45 @@
+// Turns frames into the packets of one file's video stream: uncompressed rows (palettised
+// grey or BGR24) or the output of FFmpeg's Motion JPEG or H.264 encoder. Frames of another
+// size than the recording's are scaled to it, colour layouts converted, with libswscale.
+#pragma once
+
+#include <vector>
+
+#include "FfmpegHandles.h"
+#include "Frame.h"
+#include "RecordingSettings.h"
+
+namespace Corvane::Video::detail {
+
+struct RecordingGeometry {
+    size_t width = 0;
+    size_t height = 0;
+    bool grey = false;
+};
+
+class FrameEncoder {
+public:
+    // `globalHeader`: the container wants the codec's configuration in the stream header (MP4).
+    FrameEncoder(const RecordingSettings& settings, const RecordingGeometry& geometry, bool globalHeader);
+
+    // The stream's codec parameters, for the container's header.
+    void DescribeStream(AVCodecParameters& parameters) const;
+    // The packets of one frame, timestamped `index` in the codec's time base (1 / frame rate).
+    std::vector<PacketPtr> Encode(const Frame& frame, int64_t index);
+    // The packets the encoder still holds.
+    std::vector<PacketPtr> Flush();
+
+private:
+    std::vector<PacketPtr> RawPacket(const Frame& frame, int64_t index);
+    void FillPicture(const Frame& frame);
+    std::vector<PacketPtr> Drain();
+
+    RecordingSettings m_settings;
+    RecordingGeometry m_geometry;
+    CodecContextPtr m_codec;           // null for uncompressed frames
+    AvFramePtr m_picture;              // the encoder's (or the raw packet's) input
+    ScalerPtr m_scaler;                // for frames that are not already in the output layout
+    bool m_paletteWritten = false;
+};
+
+}  // namespace Corvane::Video::detail

@@ -1,0 +1,161 @@
+#include "Recorder.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "FfmpegCheck.h"
+#include "PartNames.h"
+#include "SdkFailure.h"
+#include "core/Throw.h"
+
+namespace Corvane::Video::detail {
+namespace {
+
+// Room for about half a second at 60 frames/s, and never more than 256 MB of pixels.
+constexpr size_t kQueuedFrames = 32;
+constexpr size_t kQueuedBytes = size_t{256} << 20;
+
+}  // namespace
+
+Recorder::~Recorder() {
+    std::lock_guard lock(m_callMutex);
+    try {
+        if (m_open) Stop();
+    } catch (...) {
+    }
+}
+
+void Recorder::RequireOpen(const char* operation) const {
+    if (!m_open)
+        CORVANE_THROW(CORVANE_ERR_NOT_INITIALIZED, operation << ": no recording is open; call Open first");
+}
+
+void Recorder::ThrowPendingFailure() {
+    std::lock_guard lock(m_failureMutex);
+    if (m_failure) std::rethrow_exception(m_failure);
+}
+
+void Recorder::Open(const char* fileName, const RecordingSettings& settings) {
+    std::lock_guard lock(m_callMutex);
+    if (m_open)
+        CORVANE_THROW(CORVANE_ERR_RESOURCE_IN_USE, "A recording is already open on this writer; Close it first");
+    if (fileName == nullptr || *fileName == '\0')
+        CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, "The video file name is empty");
+
+    const bool numbered = m_maximumFileSize != 0;
+    const std::string first = PartName(fileName, 0, numbered);
+    // Refuse an unwritable name now rather than at the first frame.
+    if (std::FILE* probe = std::fopen(first.c_str(), "wb"))
+        std::fclose(probe);
+    else
+        CORVANE_THROW(CORVANE_ERR_IO, "The video file '" << first << "' cannot be written: " << std::strerror(errno));
+
+    SilenceFfmpegLog();
+    m_name = fileName;
+    m_settings = settings;
+    m_numberedFromStart = numbered;
+    m_geometry.reset();
+    m_capture.reset();
+    m_file.reset();
+    m_part = 0;
+    m_framesWritten = 0;
+    m_failure = nullptr;
+    m_queue = std::make_unique<FrameQueue>(kQueuedFrames, kQueuedBytes);
+    m_encoder = std::thread([this] { EncodeAll(); });
+    m_open = true;
+}
+
+void Recorder::Append(const ImagePtr& image) {
+    std::lock_guard lock(m_callMutex);
+    RequireOpen("Append");
+    ThrowPendingFailure();
+    if (!image) CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, "The image to append is a null pointer");
+
+    const IImage& source = *image.get();
+
+    Frame frame = m_queue->TakeSpare();
+    if (m_geometry) {
+        m_capture->Capture(source, frame);
+    } else {
+        // The first image fixes the recording's colour and, unless the options give it, its size.
+        FrameCapture capture(IsGreyImage(source));
+        capture.Capture(source, frame);
+        RecordingGeometry geometry{m_settings.width, m_settings.height, frame.layout == SampleLayout::Gray8};
+        if (geometry.width == 0) {
+            geometry.width = frame.width;
+            geometry.height = frame.height;
+        }
+        if (m_settings.codec == Codec::H264 && (geometry.width % 2 != 0 || geometry.height % 2 != 0))
+            CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, "H.264 needs an even width and height; the image is "
+                                                             << geometry.width << " x " << geometry.height);
+        m_geometry = geometry;
+        m_capture = std::move(capture);
+    }
+    if (!m_queue->Push(std::move(frame))) ThrowPendingFailure();
+}
+
+void Recorder::Close() {
+    std::lock_guard lock(m_callMutex);
+    RequireOpen("Close");
+    Stop();
+    std::exception_ptr failure;
+    {
+        std::lock_guard failureLock(m_failureMutex);
+        failure = std::exchange(m_failure, nullptr);
+    }
+    if (failure) std::rethrow_exception(failure);
+}
+
+void Recorder::Stop() {
+    m_queue->Close();
+    m_encoder.join();
+    m_open = false;
+    m_capture.reset();
+    // A recording without frames leaves no file behind.
+    if (m_framesWritten == 0 && !m_file) std::remove(PartName(m_name, 0, m_numberedFromStart).c_str());
+    m_file.reset();
+}
+
+void Recorder::EncodeAll() {
+    try {
+        while (auto frame = m_queue->Pop()) {
+            WriteFrame(*frame);
+            m_queue->GiveSpare(std::move(*frame));
+        }
+        if (m_file) {
+            m_file->Finish();
+            m_file.reset();
+        }
+    } catch (...) {
+        {
+            std::lock_guard lock(m_failureMutex);
+            m_failure = CurrentFailureAsSdkError("Recording");
+        }
+        m_queue->Discard();
+        m_file.reset();
+    }
+}
+
+void Recorder::OpenPart() {
+    m_file = std::make_unique<VideoFile>(PartName(m_name, m_part, m_numberedFromStart), m_settings, *m_geometry);
+}
+
+void Recorder::WriteFrame(const Frame& frame) {
+    if (!m_file) OpenPart();
+    auto packets = m_file->Encode(frame);
+    const unsigned limit = m_maximumFileSize;
+    if (limit != 0 && m_file->Frames() > 0 && m_file->FinishedSizeWith(packets) > limit) {
+        // The frame starts the next file, encoded afresh there (a key frame for H.264).
+        m_file->Finish();
+        m_file.reset();
+        ++m_part;
+        OpenPart();
+        packets = m_file->Encode(frame);
+    }
+    m_file->Write(packets);
+    ++m_framesWritten;
+}
+
+}  // namespace Corvane::Video::detail
