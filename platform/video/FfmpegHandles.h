@@ -6,6 +6,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/buffer.h>
 #include <libswscale/swscale.h>
 }
 
@@ -20,6 +21,9 @@ struct FrameFree {
 struct CodecContextFree {
     void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
 };
+struct BufferPoolFree {
+    void operator()(AVBufferPool* p) const { av_buffer_pool_uninit(&p); }
+};
 struct ScalerFree {
     void operator()(SwsContext* s) const { sws_freeContext(s); }
 };
@@ -27,6 +31,7 @@ struct ScalerFree {
 using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
 using AvFramePtr = std::unique_ptr<AVFrame, FrameFree>;
 using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextFree>;
+using BufferPoolPtr = std::unique_ptr<AVBufferPool, BufferPoolFree>;
 using ScalerPtr = std::unique_ptr<SwsContext, ScalerFree>;
 
 }  // namespace Corvane::Video::detail

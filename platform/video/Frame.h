@@ -1,23 +1,16 @@
-// One image waiting to be encoded: tightly packed 8-bit rows the writer owns.
+// One image waiting to be encoded, already in the recording's picture format and size, in
+// reference-counted memory that the encoder can take without a copy.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
-#include <vector>
+
+#include "FfmpegHandles.h"
 
 namespace Corvane::Video::detail {
 
-enum class SampleLayout { Gray8, Rgb24, Bgr24 };
-
-inline size_t BytesPerPixel(SampleLayout layout) { return layout == SampleLayout::Gray8 ? 1 : 3; }
-
 struct Frame {
-    std::vector<uint8_t> pixels;
-    size_t width = 0;
-    size_t height = 0;
-    SampleLayout layout = SampleLayout::Gray8;
-
-    size_t RowBytes() const { return width * BytesPerPixel(layout); }
+    AvFramePtr picture;
+    size_t bytes = 0;  // of pixels, for the queue's limit
 };
 
 }  // namespace Corvane::Video::detail

@@ -11,6 +11,7 @@ extern "C" {
 
 #include "FfmpegCheck.h"
 #include "JpegQuality.h"
+#include "PictureFormat.h"
 #include "core/Throw.h"
 
 namespace Corvane::Video::detail {
@@ -20,25 +21,6 @@ namespace {
 constexpr const char* kH264Preset = "superfast";
 // A key frame every two seconds: players can seek, and a damaged file loses little.
 constexpr double kKeyFrameSeconds = 2.0;
-
-AVPixelFormat InputFormat(SampleLayout layout) {
-    switch (layout) {
-        case SampleLayout::Gray8: return AV_PIX_FMT_GRAY8;
-        case SampleLayout::Rgb24: return AV_PIX_FMT_RGB24;
-        case SampleLayout::Bgr24: return AV_PIX_FMT_BGR24;
-    }
-    return AV_PIX_FMT_NONE;
-}
-
-// The layout frames are brought to before they are written or encoded.
-AVPixelFormat PictureFormat(Codec codec, bool grey) {
-    switch (codec) {
-        case Codec::Raw: return grey ? AV_PIX_FMT_GRAY8 : AV_PIX_FMT_BGR24;
-        case Codec::Mjpeg: return AV_PIX_FMT_YUVJ420P;  // full-range BT.601, as JPEG
-        case Codec::H264: return AV_PIX_FMT_YUV420P;    // video-range BT.601, what players expect
-    }
-    return AV_PIX_FMT_NONE;
-}
 
 uint16_t* CopyTable(const std::array<uint16_t, 64>& table) {
     auto* copy = static_cast<uint16_t*>(av_malloc(sizeof(uint16_t) * table.size()));  // freed with the context
@@ -59,18 +41,17 @@ const AVCodec* FindEncoder(Codec codec) {
 
 }  // namespace
 
+void FrameEncoder::RequireRecordingPicture(const AVFrame& picture) const {
+    if (picture.format != PictureFormat(m_settings.codec, m_geometry.grey) ||
+        picture.width != static_cast<int>(m_geometry.width) || picture.height != static_cast<int>(m_geometry.height))
+        CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, "A frame does not match the recording's picture format");
+}
+
 FrameEncoder::FrameEncoder(const RecordingSettings& settings, const RecordingGeometry& geometry, bool globalHeader)
     : m_settings(settings), m_geometry(geometry) {
     const AVPixelFormat format = PictureFormat(settings.codec, geometry.grey);
     const int width = static_cast<int>(geometry.width), height = static_cast<int>(geometry.height);
     CheckFfmpeg(av_image_check_size(geometry.width, geometry.height, 0, nullptr), "The frame size is not possible");
-
-    m_picture.reset(av_frame_alloc());
-    if (!m_picture) CORVANE_THROW(CORVANE_ERR_OUT_OF_MEMORY, "No memory for a video frame");
-    m_picture->format = format;
-    m_picture->width = width;
-    m_picture->height = height;
-    CheckFfmpeg(av_frame_get_buffer(m_picture.get(), 0), "No memory for a video frame");
 
     if (settings.codec == Codec::Raw) return;
 
@@ -130,41 +111,16 @@ void FrameEncoder::DescribeStream(AVCodecParameters& parameters) const {
     parameters.bits_per_coded_sample = m_geometry.grey ? 8 : 24;
 }
 
-void FrameEncoder::FillPicture(const Frame& frame) {
-    CheckFfmpeg(av_frame_make_writable(m_picture.get()), "No memory for a video frame");
-    const AVPixelFormat from = InputFormat(frame.layout);
-    const auto to = static_cast<AVPixelFormat>(m_picture->format);
-    const int width = static_cast<int>(frame.width), height = static_cast<int>(frame.height);
-    if (from == to && frame.width == m_geometry.width && frame.height == m_geometry.height) {
-        av_image_copy_plane(m_picture->data[0], m_picture->linesize[0], frame.pixels.data(),
-                            static_cast<int>(frame.RowBytes()), static_cast<int>(frame.RowBytes()), height);
-        return;
-    }
-    m_scaler.reset(sws_getCachedContext(m_scaler.release(), width, height, from, m_picture->width, m_picture->height, to,
-                                        SWS_BICUBIC, nullptr, nullptr, nullptr));
-    if (!m_scaler)
-        CORVANE_THROW(CORVANE_ERR_IM_CONVERT, "A " << frame.width << " x " << frame.height
-                                                   << " frame cannot be brought to the recording's format");
-    const uint8_t* source[4] = {frame.pixels.data(), nullptr, nullptr, nullptr};
-    const int sourceStride[4] = {static_cast<int>(frame.RowBytes()), 0, 0, 0};
-    sws_scale(m_scaler.get(), source, sourceStride, 0, height, m_picture->data, m_picture->linesize);
-}
-
 std::vector<PacketPtr> FrameEncoder::RawPacket(const Frame& frame, int64_t index) {
-    const size_t rowBytes = m_geometry.width * (m_geometry.grey ? 1 : 3);
+    const size_t bytes = m_geometry.width * m_geometry.height * (m_geometry.grey ? 1 : 3);
+    const AVFrame& picture = *frame.picture;
+    RequireRecordingPicture(picture);
     PacketPtr packet(av_packet_alloc());
     if (!packet) CORVANE_THROW(CORVANE_ERR_OUT_OF_MEMORY, "No memory for a video packet");
-    CheckFfmpeg(av_new_packet(packet.get(), static_cast<int>(rowBytes * m_geometry.height)),
-                "No memory for a video packet");
-    const bool asIs = frame.width == m_geometry.width && frame.height == m_geometry.height &&
-                      (frame.layout == SampleLayout::Gray8) == m_geometry.grey && frame.layout != SampleLayout::Rgb24;
-    if (asIs) {
-        std::memcpy(packet->data, frame.pixels.data(), frame.pixels.size());
-    } else {
-        FillPicture(frame);
-        av_image_copy_plane(packet->data, static_cast<int>(rowBytes), m_picture->data[0], m_picture->linesize[0],
-                            static_cast<int>(rowBytes), static_cast<int>(m_geometry.height));
-    }
+    CheckFfmpeg(av_new_packet(packet.get(), static_cast<int>(bytes)), "No memory for a video packet");
+    CheckFfmpeg(av_image_copy_to_buffer(packet->data, packet->size, picture.data, picture.linesize,
+                                        static_cast<AVPixelFormat>(picture.format), picture.width, picture.height, 1),
+                "A frame could not be copied");
     if (m_geometry.grey && !m_paletteWritten) {
         // The identity grey palette; the muxer puts it into the stream header.
         uint8_t* palette = av_packet_new_side_data(packet.get(), AV_PKT_DATA_PALETTE, AVPALETTE_SIZE);
@@ -185,11 +141,13 @@ std::vector<PacketPtr> FrameEncoder::RawPacket(const Frame& frame, int64_t index
 
 std::vector<PacketPtr> FrameEncoder::Encode(const Frame& frame, int64_t index) {
     if (!m_codec) return RawPacket(frame, index);
-    FillPicture(frame);
-    m_picture->pts = index;
-    m_picture->quality = m_codec->global_quality;
-    m_picture->pict_type = AV_PICTURE_TYPE_NONE;
-    CheckFfmpeg(avcodec_send_frame(m_codec.get(), m_picture.get()), "The video encoder failed");
+    AVFrame& picture = *frame.picture;
+    RequireRecordingPicture(picture);
+    picture.pts = index;
+    picture.quality = m_codec->global_quality;
+    picture.pict_type = AV_PICTURE_TYPE_NONE;
+    // The encoder takes a reference to the frame's memory, no copy.
+    CheckFfmpeg(avcodec_send_frame(m_codec.get(), &picture), "The video encoder failed");
     return Drain();
 }
 

@@ -1,6 +1,6 @@
-// Turns frames into the packets of one file's video stream: uncompressed rows (palettised
-// grey or BGR24) or the output of FFmpeg's Motion JPEG or H.264 encoder. Frames of another
-// size than the recording's are scaled to it, colour layouts converted, with libswscale.
+// Turns frames (already in the recording's picture format and size) into the packets of one
+// file's video stream: uncompressed rows (palettised grey or BGR24) or the output of FFmpeg's
+// Motion JPEG or H.264 encoder.
 #pragma once
 
 #include <vector>
@@ -31,14 +31,12 @@ public:
 
 private:
     std::vector<PacketPtr> RawPacket(const Frame& frame, int64_t index);
-    void FillPicture(const Frame& frame);
     std::vector<PacketPtr> Drain();
+    void RequireRecordingPicture(const AVFrame& picture) const;
 
     RecordingSettings m_settings;
     RecordingGeometry m_geometry;
     CodecContextPtr m_codec;           // null for uncompressed frames
-    AvFramePtr m_picture;              // the encoder's (or the raw packet's) input
-    ScalerPtr m_scaler;                // for frames that are not already in the output layout
     bool m_paletteWritten = false;
 };
 

@@ -1,7 +1,7 @@
 // The bounded hand-over between Append (producer) and the encoder thread (consumer), limited
-// in frames and in bytes. A full queue makes Append wait: back-pressure instead of unbounded
-// memory (a single frame larger than the byte limit still passes, alone). Frames that have been
-// encoded come back through a free list so that their memory is reused.
+// in frames and in bytes. A frame counts until the consumer gives its memory back, so a full
+// queue makes Append wait for memory to reuse: back-pressure instead of unbounded memory, and
+// no fresh allocation per frame (a single frame larger than the byte limit still passes, alone).
 #pragma once
 
 #include <condition_variable>
@@ -15,10 +15,8 @@
 namespace Corvane::Video::detail {
 
 class FrameQueue {
-    static constexpr size_t kSpareFrames = 4;
-
 public:
-    FrameQueue(size_t maxFrames, size_t maxBytes) : m_capacity(maxFrames), m_maxBytes(maxBytes) {}
+    FrameQueue(size_t maxFrames, size_t maxBytes) : m_maxFrames(maxFrames), m_maxBytes(maxBytes) {}
 
     // A frame whose memory can be refilled (an empty one when none is spare).
     Frame TakeSpare() {
@@ -29,20 +27,16 @@ public:
         return frame;
     }
 
-    void GiveSpare(Frame frame) {
-        std::lock_guard lock(m_mutex);
-        if (m_spare.size() < kSpareFrames) m_spare.push_back(std::move(frame));
-    }
-
     // Waits for room; false (frame not queued) once the queue is closed.
     bool Push(Frame frame) {
         std::unique_lock lock(m_mutex);
-        const size_t bytes = frame.pixels.size();
+        const size_t bytes = frame.bytes;
         m_changed.wait(lock, [&] {
-            return m_closed || m_frames.empty() || (m_frames.size() < m_capacity && m_bytes + bytes <= m_maxBytes);
+            return m_closed || m_held == 0 || (m_held < m_maxFrames && m_heldBytes + bytes <= m_maxBytes);
         });
         if (m_closed) return false;
-        m_bytes += bytes;
+        ++m_held;
+        m_heldBytes += bytes;
         m_frames.push_back(std::move(frame));
         m_changed.notify_all();
         return true;
@@ -55,9 +49,16 @@ public:
         if (m_frames.empty()) return std::nullopt;
         Frame frame = std::move(m_frames.front());
         m_frames.pop_front();
-        m_bytes -= frame.pixels.size();
-        m_changed.notify_all();
         return frame;
+    }
+
+    // The consumer is done with a popped frame: its room and memory are free again.
+    void GiveBack(Frame frame) {
+        std::lock_guard lock(m_mutex);
+        --m_held;
+        m_heldBytes -= frame.bytes;
+        if (m_spare.size() < m_maxFrames) m_spare.push_back(std::move(frame));
+        m_changed.notify_all();
     }
 
     // No more frames come in; the consumer still drains what is queued.
@@ -71,19 +72,19 @@ public:
     void Discard() {
         std::lock_guard lock(m_mutex);
         m_frames.clear();
-        m_bytes = 0;
         m_closed = true;
         m_changed.notify_all();
     }
 
 private:
-    const size_t m_capacity;
+    const size_t m_maxFrames;
     const size_t m_maxBytes;
-    size_t m_bytes = 0;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<Frame> m_frames;
     std::vector<Frame> m_spare;
+    size_t m_held = 0;       // queued or being encoded
+    size_t m_heldBytes = 0;
     bool m_closed = false;
 };
 

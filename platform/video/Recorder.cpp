@@ -7,6 +7,7 @@
 
 #include "FfmpegCheck.h"
 #include "PartNames.h"
+#include "PictureFormat.h"
 #include "SdkFailure.h"
 #include "core/Throw.h"
 
@@ -75,24 +76,33 @@ void Recorder::Append(const ImagePtr& image) {
 
     const IImage& source = *image.get();
 
-    Frame frame = m_queue->TakeSpare();
-    if (m_geometry) {
-        m_capture->Capture(source, frame);
-    } else {
+    if (!m_geometry) {
         // The first image fixes the recording's colour and, unless the options give it, its size.
-        FrameCapture capture(IsGreyImage(source));
-        capture.Capture(source, frame);
-        RecordingGeometry geometry{m_settings.width, m_settings.height, frame.layout == SampleLayout::Gray8};
+        RecordingGeometry geometry{m_settings.width, m_settings.height, IsGreyImage(source)};
         if (geometry.width == 0) {
-            geometry.width = frame.width;
-            geometry.height = frame.height;
+            geometry.width = source.GetWidth();
+            geometry.height = source.GetHeight();
         }
+        if (geometry.width == 0 || geometry.height == 0)
+            CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, "The image holds no pixels");
+        if (geometry.width > kMaximumSide || geometry.height > kMaximumSide)
+            CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, "The image is too large to record: " << geometry.width << " x "
+                                                             << geometry.height << ", at most " << kMaximumSide
+                                                             << " per side");
         if (m_settings.codec == Codec::H264 && (geometry.width % 2 != 0 || geometry.height % 2 != 0))
             CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, "H.264 needs an even width and height; the image is "
                                                              << geometry.width << " x " << geometry.height);
+        FrameCapture capture(geometry.grey, PictureFormat(m_settings.codec, geometry.grey),
+                             static_cast<int>(geometry.width), static_cast<int>(geometry.height));
+        Frame frame;
+        capture.Capture(source, frame);
         m_geometry = geometry;
         m_capture = std::move(capture);
+        if (!m_queue->Push(std::move(frame))) ThrowPendingFailure();
+        return;
     }
+    Frame frame = m_queue->TakeSpare();
+    m_capture->Capture(source, frame);
     if (!m_queue->Push(std::move(frame))) ThrowPendingFailure();
 }
 
@@ -122,7 +132,7 @@ void Recorder::EncodeAll() {
     try {
         while (auto frame = m_queue->Pop()) {
             WriteFrame(*frame);
-            m_queue->GiveSpare(std::move(*frame));
+            m_queue->GiveBack(std::move(*frame));
         }
         if (m_file) {
             m_file->Finish();

@@ -15,8 +15,6 @@ namespace {
 
 // Beyond this no container keeps a usable time base.
 constexpr double kMaximumFrameRate = 1000000.0;
-// The largest side any of the codecs writes.
-constexpr unsigned kMaximumSide = 16384;
 
 // The fraction a single-precision rate stands for: the NTSC rates (29.97 for 30000/1001) or the
 // shortest fraction of the rate's seven significant digits (15 for 15/1, 12.5 for 25/2).

@@ -7,6 +7,9 @@
 
 namespace Corvane::Video::detail {
 
+// The largest side any of the codecs writes.
+constexpr unsigned kMaximumSide = 16384;
+
 enum class Codec { Raw, Mjpeg, H264 };
 
 struct RecordingSettings {
