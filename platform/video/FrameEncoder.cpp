@@ -65,7 +65,8 @@ FrameEncoder::FrameEncoder(const RecordingSettings& settings, const RecordingGeo
     c.time_base = AVRational{settings.rateDenominator, settings.rateNumerator};
     c.framerate = AVRational{settings.rateNumerator, settings.rateDenominator};
     // Threads within a frame only: every frame comes out as its packet before the next goes in.
-    c.thread_count = 0;
+    // Motion JPEG needs none: the caller's thread converting the next frame is the second core.
+    c.thread_count = settings.codec == Codec::Mjpeg ? 1 : 0;
     c.thread_type = FF_THREAD_SLICE;
     if (globalHeader) c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
 

@@ -430,3 +430,11 @@ def test_a_released_image_is_refused(camera, tmp_path):
     camera.EndAcquisition()
     writer.Close()
     assert error.errorcode == Tervolo.CORVANE_ERR_INVALID_BUFFER
+
+
+def test_the_recording_example(tmp_path):
+    example = os.path.join(os.path.dirname(__file__), "..", "..", "examples", "record_video.py")
+    subprocess.run([sys.executable, example, str(tmp_path)], check=True, timeout=300, capture_output=True)
+    for name, codec in [("camera_raw.avi", "rawvideo"), ("camera_mjpg.avi", "mjpeg"), ("camera_h264.mp4", "h264")]:
+        video = read_video(tmp_path / name, "rgb24")
+        assert (video["codec"], video["width"], video["height"], len(video["frames"])) == (codec, 640, 480, 60)
