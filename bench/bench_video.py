@@ -86,6 +86,9 @@ def main():
     # Free-running with a 2 ms frame period: 1.76 ms exposure + 480 rows of 0.5 us readout.
     camera.AcquisitionFrameRateEnable.SetValue(False)
     camera.ExposureTime.SetValue(1760.0)
+    # 200 ms of buffers: a busy machine may keep the consumer from running for a few frames.
+    camera.TLStream.StreamBufferHandlingMode.SetValue(Tervolo.StreamBufferHandlingMode_OldestFirst)
+    camera.TLStream.StreamBufferCountManual.SetValue(100)
     path = os.path.join(folder, "fast.avi")
     writer = Tervolo.CorvVideo()
     option = Tervolo.AVIOption()
