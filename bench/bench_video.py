@@ -73,7 +73,7 @@ def main():
     # 2. H.264 at the default bit rate.
     h264_fps = timed_recording(Tervolo, os.path.join(folder, "ours.mp4"), Tervolo.H264Option(), images)
     print(f"H.264 1 Mbit/s {WIDTH}x{HEIGHT} RGB8 CorvVideo       {h264_fps:6.1f} frames/s (libx264 preset "
-          f"superfast, tune zerolatency; goal >= 60)")
+          f"ultrafast, tune zerolatency; goal >= 60)")
 
     # 3. 500 frames/s from a camera into uncompressed AVI.
     system = Tervolo.System.GetInstance()
