@@ -20,6 +20,7 @@ namespace {
 // The H.264 speed/size trade-off: 1280 x 1024 at 60 frames/s on two busy cores. At the same
 // bit rate "superfast" gains under 1 dB PSNR for 1.5 times the work.
 constexpr const char* kH264Preset = "ultrafast";
+constexpr int kMjpegThreads = 2;
 // A key frame every two seconds: players can seek, and a damaged file loses little.
 constexpr double kKeyFrameSeconds = 2.0;
 
@@ -65,10 +66,17 @@ FrameEncoder::FrameEncoder(const RecordingSettings& settings, const RecordingGeo
     c.pix_fmt = format;
     c.time_base = AVRational{settings.rateDenominator, settings.rateNumerator};
     c.framerate = AVRational{settings.rateNumerator, settings.rateDenominator};
-    // Threads within a frame only: every frame comes out as its packet before the next goes in.
-    // Motion JPEG needs none: the caller's thread converting the next frame is the second core.
-    c.thread_count = settings.codec == Codec::Mjpeg ? 1 : 0;
-    c.thread_type = FF_THREAD_SLICE;
+    if (settings.codec == Codec::Mjpeg) {
+        // Frames on two threads: their packets come out a frame or two late, which intra-only
+        // files take in their stride.
+        c.thread_count = kMjpegThreads;
+        c.thread_type = FF_THREAD_FRAME;
+    } else {
+        // Threads within a frame only: each frame comes out as its packet before the next goes
+        // in, so that a file can end before any frame.
+        c.thread_count = 0;
+        c.thread_type = FF_THREAD_SLICE;
+    }
     if (globalHeader) c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
 
     AVDictionary* options = nullptr;
@@ -123,15 +131,15 @@ std::vector<PacketPtr> FrameEncoder::RawPacket(const Frame& frame, int64_t index
     CheckFfmpeg(av_image_copy_to_buffer(packet->data, packet->size, picture.data, picture.linesize,
                                         static_cast<AVPixelFormat>(picture.format), picture.width, picture.height, 1),
                 "A frame could not be copied");
-    if (m_geometry.grey && !m_paletteWritten) {
-        // The identity grey palette; the muxer puts it into the stream header.
+    if (m_geometry.grey) {
+        // The identity grey palette with every packet: the muxer puts it into the header of
+        // whichever file the packet opens (and writes nothing for an unchanged one).
         uint8_t* palette = av_packet_new_side_data(packet.get(), AV_PKT_DATA_PALETTE, AVPALETTE_SIZE);
         if (palette == nullptr) CORVANE_THROW(CORVANE_ERR_OUT_OF_MEMORY, "No memory for the grey palette");
         for (uint32_t level = 0; level < 256; ++level) {
             const uint32_t entry = 0xFF000000u | level << 16 | level << 8 | level;
             std::memcpy(palette + 4 * level, &entry, 4);
         }
-        m_paletteWritten = true;
     }
     packet->pts = packet->dts = index;
     packet->duration = 1;

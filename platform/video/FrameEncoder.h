@@ -37,7 +37,6 @@ private:
     RecordingSettings m_settings;
     RecordingGeometry m_geometry;
     CodecContextPtr m_codec;           // null for uncompressed frames
-    bool m_paletteWritten = false;
 };
 
 }  // namespace Corvane::Video::detail

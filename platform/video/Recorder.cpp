@@ -61,6 +61,8 @@ void Recorder::Open(const char* fileName, const RecordingSettings& settings) {
     m_capture.reset();
     m_file.reset();
     m_part = 0;
+    m_framesEncoded = 0;
+    m_frameEncoder.reset();
     m_framesWritten = 0;
     m_failure = nullptr;
     m_queue = std::make_unique<FrameQueue>(kQueuedFrames, kQueuedBytes);
@@ -134,10 +136,7 @@ void Recorder::EncodeAll() {
             WriteFrame(*frame);
             m_queue->GiveBack(std::move(*frame));
         }
-        if (m_file) {
-            m_file->Finish();
-            m_file.reset();
-        }
+        FinishRecording();
     } catch (...) {
         {
             std::lock_guard lock(m_failureMutex);
@@ -145,27 +144,77 @@ void Recorder::EncodeAll() {
         }
         m_queue->Discard();
         m_file.reset();
+        m_frameEncoder.reset();
     }
 }
 
 void Recorder::OpenPart() {
-    m_file = std::make_unique<VideoFile>(PartName(m_name, m_part, m_numberedFromStart), m_settings, *m_geometry);
+    m_file = std::make_unique<VideoFile>(PartName(m_name, m_part, m_numberedFromStart), m_settings, *m_frameEncoder);
+}
+
+bool Recorder::WouldOverflow(const std::vector<PacketPtr>& packets) const {
+    const unsigned limit = m_maximumFileSize;
+    return limit != 0 && m_file->Frames() > 0 && m_file->FinishedSizeWith(packets) > limit;
 }
 
 void Recorder::WriteFrame(const Frame& frame) {
+    const int64_t index = m_framesEncoded++;
+    if (!m_frameEncoder)
+        m_frameEncoder = std::make_unique<FrameEncoder>(m_settings, *m_geometry, m_settings.codec == Codec::H264);
+    if (m_settings.codec == Codec::H264) {
+        WriteH264Frame(frame, index);
+        return;
+    }
+    // Intra-only frames stand alone: each packet goes to whichever file has room, in order, even
+    // when the encoder hands them out some frames late.
+    for (auto& packet : m_frameEncoder->Encode(frame, index)) PlacePacket(std::move(packet));
+}
+
+void Recorder::PlacePacket(PacketPtr packet) {
+    std::vector<PacketPtr> packets;
+    packets.push_back(std::move(packet));
     if (!m_file) OpenPart();
-    auto packets = m_file->Encode(frame);
-    const unsigned limit = m_maximumFileSize;
-    if (limit != 0 && m_file->Frames() > 0 && m_file->FinishedSizeWith(packets) > limit) {
-        // The frame starts the next file, encoded afresh there (a key frame for H.264).
+    if (WouldOverflow(packets)) {
         m_file->Finish();
         m_file.reset();
         ++m_part;
         OpenPart();
-        packets = m_file->Encode(frame);
     }
     m_file->Write(packets);
     ++m_framesWritten;
+}
+
+void Recorder::WriteH264Frame(const Frame& frame, int64_t index) {
+    if (!m_file) OpenPart();
+    auto packets = m_frameEncoder->Encode(frame, index);
+    if (WouldOverflow(packets)) {
+        // The frame starts the next file with a new encoder: a key frame there. One packet comes
+        // out per frame, so the old encoder holds nothing more.
+        m_file->Finish();
+        m_file.reset();
+        m_frameEncoder = std::make_unique<FrameEncoder>(m_settings, *m_geometry, true);
+        ++m_part;
+        OpenPart();
+        packets = m_frameEncoder->Encode(frame, index);
+    }
+    m_file->Write(packets);
+    ++m_framesWritten;
+}
+
+void Recorder::FinishRecording() {
+    if (m_frameEncoder) {
+        auto rest = m_frameEncoder->Flush();
+        if (m_settings.codec == Codec::H264) {
+            if (!rest.empty()) m_file->Write(rest);
+        } else {
+            for (auto& packet : rest) PlacePacket(std::move(packet));
+        }
+        m_frameEncoder.reset();
+    }
+    if (m_file) {
+        m_file->Finish();
+        m_file.reset();
+    }
 }
 
 }  // namespace Corvane::Video::detail

@@ -38,7 +38,12 @@ private:
     // The encoder thread.
     void EncodeAll();
     void WriteFrame(const Frame& frame);
+    void WriteH264Frame(const Frame& frame, int64_t index);
+    // Writes one packet of an intra-only stream, starting the next file when it would not fit.
+    void PlacePacket(PacketPtr packet);
+    bool WouldOverflow(const std::vector<PacketPtr>& packets) const;
     void OpenPart();
+    void FinishRecording();
 
     std::mutex m_callMutex;  // one call at a time
     std::atomic<unsigned> m_maximumFileSize{0};
@@ -53,7 +58,9 @@ private:
     std::thread m_encoder;
 
     // The encoder thread's own.
+    std::unique_ptr<FrameEncoder> m_frameEncoder;  // for the whole recording; H.264: for one file
     std::unique_ptr<VideoFile> m_file;
+    int64_t m_framesEncoded = 0;
     unsigned m_part = 0;
     int64_t m_framesWritten = 0;
 

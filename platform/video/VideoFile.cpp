@@ -19,14 +19,14 @@ ContainerOverhead OverheadOf(Codec codec) {
 
 }  // namespace
 
-VideoFile::VideoFile(const std::string& path, const RecordingSettings& settings, const RecordingGeometry& geometry)
-    : m_settings(settings), m_encoder(settings, geometry, settings.codec == Codec::H264) {
+VideoFile::VideoFile(const std::string& path, const RecordingSettings& settings, const FrameEncoder& encoder)
+    : m_settings(settings) {
     CheckFfmpeg(avformat_alloc_output_context2(&m_container, nullptr, settings.ContainerName(), nullptr),
                 "The container could not be set up");
     try {
         m_stream = avformat_new_stream(m_container, nullptr);
         if (m_stream == nullptr) CORVANE_THROW(CORVANE_ERR_OUT_OF_MEMORY, "No memory for the video stream");
-        m_encoder.DescribeStream(*m_stream->codecpar);
+        encoder.DescribeStream(*m_stream->codecpar);
         m_stream->time_base = AVRational{settings.rateDenominator, settings.rateNumerator};
         m_stream->avg_frame_rate = AVRational{settings.rateNumerator, settings.rateDenominator};
         m_stream->r_frame_rate = m_stream->avg_frame_rate;
@@ -62,9 +62,12 @@ uint64_t VideoFile::FinishedSizeWith(const std::vector<PacketPtr>& packets) cons
     return size;
 }
 
-void VideoFile::WritePackets(std::vector<PacketPtr>& packets) {
+void VideoFile::Write(std::vector<PacketPtr>& packets) {
     const AVRational codecBase{m_settings.rateDenominator, m_settings.rateNumerator};
     for (auto& packet : packets) {
+        if (m_firstTimestamp < 0) m_firstTimestamp = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+        if (packet->pts != AV_NOPTS_VALUE) packet->pts -= m_firstTimestamp;
+        if (packet->dts != AV_NOPTS_VALUE) packet->dts -= m_firstTimestamp;
         packet->stream_index = m_stream->index;
         av_packet_rescale_ts(packet.get(), codecBase, m_stream->time_base);
         CheckFfmpeg(av_write_frame(m_container, packet.get()), "A frame could not be written");
@@ -73,18 +76,12 @@ void VideoFile::WritePackets(std::vector<PacketPtr>& packets) {
     CheckFfmpeg(av_write_frame(m_container, nullptr), "A frame could not be written");
     avio_flush(m_container->pb);
     CheckFfmpeg(m_container->pb->error, "A frame could not be written");
-}
-
-void VideoFile::Write(std::vector<PacketPtr>& packets) {
-    WritePackets(packets);
     ++m_frames;
 }
 
 void VideoFile::Finish() {
     if (m_finished) return;
     m_finished = true;
-    auto rest = m_encoder.Flush();
-    WritePackets(rest);
     CheckFfmpeg(av_write_trailer(m_container), "The video file could not be finished");
     CheckFfmpeg(avio_closep(&m_container->pb), "The video file could not be closed");
 }

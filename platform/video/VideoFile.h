@@ -18,25 +18,24 @@ namespace Corvane::Video::detail {
 
 class VideoFile {
 public:
-    VideoFile(const std::string& path, const RecordingSettings& settings, const RecordingGeometry& geometry);
+    // The stream is described by the encoder whose packets the file will hold.
+    VideoFile(const std::string& path, const RecordingSettings& settings, const FrameEncoder& encoder);
     ~VideoFile();
     VideoFile(const VideoFile&) = delete;
     VideoFile& operator=(const VideoFile&) = delete;
 
-    std::vector<PacketPtr> Encode(const Frame& frame) { return m_encoder.Encode(frame, m_frames); }
     // The file's size when finished, with these packets written as one more frame.
     uint64_t FinishedSizeWith(const std::vector<PacketPtr>& packets) const;
-    // Writes one frame's packets and hands them to the operating system.
+    // Writes one frame's packets and hands them to the operating system. Timestamps count
+    // frames of the recording; the file's own start at its first frame.
     void Write(std::vector<PacketPtr>& packets);
-    // Writes what the encoder still holds and the container's index, and closes the file.
+    // Writes the container's index and closes the file.
     void Finish();
     int64_t Frames() const { return m_frames; }
 
 private:
-    void WritePackets(std::vector<PacketPtr>& packets);
-
     RecordingSettings m_settings;
-    FrameEncoder m_encoder;
+    int64_t m_firstTimestamp = -1;
     AVFormatContext* m_container = nullptr;
     AVStream* m_stream = nullptr;
     int64_t m_frames = 0;

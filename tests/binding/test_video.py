@@ -392,8 +392,9 @@ def test_a_crashed_recording_stays_playable_up_to_its_last_frame(tmp_path, kind,
     path = tmp_path / name
     subprocess.run([sys.executable, "-c", CRASH, str(path), kind], check=True, timeout=120)
     frames = read_video(path, "gray")["frames"]
-    # Append waits while the queue (at most 32 frames) is full: at least the rest was written.
-    assert 100 - 33 <= len(frames) <= 100
+    # Append waits while 32 frames are queued or being encoded (two at most inside the Motion
+    # JPEG encoder's threads): at least the rest was written.
+    assert 100 - 32 - 2 <= len(frames) <= 100
     levels = [int(np.rint(frame.mean())) for frame in frames]
     assert all(abs(level - 2 * i) <= 2 for i, level in enumerate(levels))
 
