@@ -33,13 +33,14 @@ def test_frames(np, count):
 
 
 def timed_recording(Tervolo, path, option, images):
+    """Frames per second and CPU milliseconds (all threads) per frame."""
     writer = Tervolo.CorvVideo()
-    start = time.perf_counter()
+    start, cpu = time.perf_counter(), time.process_time()
     writer.Open(path, option)
     for i in range(FRAMES):
         writer.Append(images[i % len(images)])
     writer.Close()
-    return FRAMES / (time.perf_counter() - start)
+    return FRAMES / (time.perf_counter() - start), (time.process_time() - cpu) / FRAMES * 1e3
 
 
 def main():
@@ -57,23 +58,25 @@ def main():
 
     # 1. Motion JPEG against OpenCV's writer.
     reference_path = os.path.join(folder, "opencv.avi")
-    start = time.perf_counter()
+    start, cpu = time.perf_counter(), time.process_time()
     writer = cv2.VideoWriter(reference_path, cv2.VideoWriter_fourcc(*"MJPG"), 15.0, (WIDTH, HEIGHT))
     writer.set(cv2.VIDEOWRITER_PROP_QUALITY, 75)
     for i in range(FRAMES):
         writer.write(bgr[i % len(bgr)])
     writer.release()
     opencv_fps = FRAMES / (time.perf_counter() - start)
-    ours_fps = timed_recording(Tervolo, os.path.join(folder, "ours.avi"), Tervolo.MJPGOption(), images)
+    opencv_cpu = (time.process_time() - cpu) / FRAMES * 1e3
+    ours_fps, ours_cpu = timed_recording(Tervolo, os.path.join(folder, "ours.avi"), Tervolo.MJPGOption(), images)
     print(f"MJPG q75 {WIDTH}x{HEIGHT} RGB8   cv2.VideoWriter {opencv_fps:6.1f} frames/s (reference, "
-          f"{os.path.getsize(reference_path) / FRAMES / 1e3:.0f} kB a frame)")
+          f"{os.path.getsize(reference_path) / FRAMES / 1e3:.0f} kB a frame, CPU {opencv_cpu:.1f} ms a frame)")
     print(f"                              CorvVideo       {ours_fps:6.1f} frames/s  ({ours_fps / opencv_fps:.2f}x, "
-          f"{os.path.getsize(os.path.join(folder, 'ours.avi')) / FRAMES / 1e3:.0f} kB a frame; goal >= 1.0x)")
+          f"{os.path.getsize(os.path.join(folder, 'ours.avi')) / FRAMES / 1e3:.0f} kB a frame, CPU {ours_cpu:.1f} ms a frame; "
+          f"goal >= 1.0x)")
 
     # 2. H.264 at the default bit rate.
-    h264_fps = timed_recording(Tervolo, os.path.join(folder, "ours.mp4"), Tervolo.H264Option(), images)
+    h264_fps, h264_cpu = timed_recording(Tervolo, os.path.join(folder, "ours.mp4"), Tervolo.H264Option(), images)
     print(f"H.264 1 Mbit/s {WIDTH}x{HEIGHT} RGB8 CorvVideo       {h264_fps:6.1f} frames/s (libx264 preset "
-          f"ultrafast, tune zerolatency; goal >= 60)")
+          f"ultrafast, tune zerolatency; CPU {h264_cpu:.1f} ms a frame; goal >= 60)")
 
     # 3. 500 frames/s from a camera into uncompressed AVI.
     system = Tervolo.System.GetInstance()
@@ -83,9 +86,9 @@ def main():
     camera.Width.SetValue(640)
     camera.Height.SetValue(480)
     camera.PixelFormat.SetValue(Tervolo.PixelFormat_Mono8)
-    # Free-running with a 2 ms frame period: 1.76 ms exposure + 480 rows of 0.5 us readout.
+    # Free-running a little above 500 frames/s: 1.6 ms exposure + 480 rows of 0.5 us readout.
     camera.AcquisitionFrameRateEnable.SetValue(False)
-    camera.ExposureTime.SetValue(1760.0)
+    camera.ExposureTime.SetValue(1600.0)
     # 200 ms of buffers: a busy machine may keep the consumer from running for a few frames.
     camera.TLStream.StreamBufferHandlingMode.SetValue(Tervolo.StreamBufferHandlingMode_OldestFirst)
     camera.TLStream.StreamBufferCountManual.SetValue(100)

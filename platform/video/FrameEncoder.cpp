@@ -17,8 +17,9 @@ extern "C" {
 namespace Corvane::Video::detail {
 namespace {
 
-// The H.264 speed/size trade-off: 1280 x 1024 at 60 frames/s on two busy cores. At the same
-// bit rate "superfast" gains under 1 dB PSNR for 1.5 times the work.
+// The H.264 speed/size trade-off: the fastest preset keeps 1280 x 1024 above 60 frames/s on two
+// cores shared with other work; at the same bit rate "superfast" gains under 1 dB PSNR for 1.5
+// times the work.
 constexpr const char* kH264Preset = "ultrafast";
 constexpr int kMjpegThreads = 2;
 // A key frame every two seconds: players can seek, and a damaged file loses little.

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 
 #include "FfmpegCheck.h"
@@ -125,8 +126,14 @@ void Recorder::Stop() {
     m_encoder.join();
     m_open = false;
     m_capture.reset();
-    // A recording without frames leaves no file behind.
-    if (m_framesWritten == 0 && !m_file) std::remove(PartName(m_name, 0, m_numberedFromStart).c_str());
+    // A recording without frames leaves no file behind (only the empty file Open made: never a
+    // device or anything else the name may stand for).
+    if (m_framesWritten == 0 && !m_file) {
+        std::error_code ignored;
+        const std::filesystem::path first = PartName(m_name, 0, m_numberedFromStart);
+        if (std::filesystem::is_regular_file(first, ignored) && std::filesystem::file_size(first, ignored) == 0)
+            std::filesystem::remove(first, ignored);
+    }
     m_file.reset();
 }
 

@@ -215,6 +215,29 @@ def test_bad_images_are_refused_and_lose_nothing(tmp_path):
     assert len(read_video(tmp_path / "h.mp4", "gray")["frames"]) == 1
 
 
+@pytest.mark.skipif(not os.path.exists("/dev/full"), reason="needs /dev/full")
+def test_a_full_disk_is_reported_and_the_name_left_alone():
+    writer = Tervolo.CorvVideo()
+    writer.Open("/dev/full", Tervolo.AVIOption())
+    image = image_of(scene(0, 64, 48), Tervolo.PixelFormat_Mono8)
+    errors = []
+    for _ in range(50):
+        try:
+            writer.Append(image)
+        except Tervolo.CorvaneException as error:
+            errors.append(error)
+            break
+    try:
+        writer.Close()
+    except Tervolo.CorvaneException as error:
+        errors.append(error)
+    assert errors and all(e.errorcode == Tervolo.CORVANE_ERR_IO and "No space" in str(e) for e in errors)
+    # A recording without frames removes only an empty regular file it made.
+    writer.Open("/dev/full", Tervolo.AVIOption())
+    writer.Close()
+    assert os.path.exists("/dev/full")
+
+
 # ---------------------------------------------------------------------------------------------
 # what the files hold
 
