@@ -7,7 +7,9 @@ namespace Corvane::Video::detail {
 std::string NumberedName(const std::string& name, unsigned part) {
     const size_t folder = name.find_last_of('/');
     size_t dot = name.find_last_of('.');
-    const bool hasExtension = dot != std::string::npos && (folder == std::string::npos || dot > folder + 1);
+    // A dot that starts the file's name (".hidden") does not begin an extension.
+    const size_t nameStart = folder == std::string::npos ? 0 : folder + 1;
+    const bool hasExtension = dot != std::string::npos && dot > nameStart;
     if (!hasExtension) dot = name.size();
     char number[16];
     std::snprintf(number, sizeof number, "-%04u", part);
