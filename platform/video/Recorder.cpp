@@ -67,7 +67,7 @@ void Recorder::Open(const char* fileName, const RecordingSettings& settings) {
     m_framesWritten = 0;
     m_failure = nullptr;
     m_queue = std::make_unique<FrameQueue>(kQueuedFrames, kQueuedBytes);
-    m_encoder = std::thread([this] { EncodeAll(); });
+    m_encoderThread = std::thread([this] { EncodeAll(); });
     m_open = true;
 }
 
@@ -101,12 +101,19 @@ void Recorder::Append(const ImagePtr& image) {
         capture.Capture(source, frame);
         m_geometry = geometry;
         m_capture = std::move(capture);
-        if (!m_queue->Push(std::move(frame))) ThrowPendingFailure();
+        Queue(std::move(frame));
         return;
     }
     Frame frame = m_queue->TakeSpare();
     m_capture->Capture(source, frame);
-    if (!m_queue->Push(std::move(frame))) ThrowPendingFailure();
+    Queue(std::move(frame));
+}
+
+void Recorder::Queue(Frame frame) {
+    if (m_queue->Push(std::move(frame))) return;
+    // The queue only closes early when the encoder thread failed.
+    ThrowPendingFailure();
+    CORVANE_THROW(CORVANE_ERR_ERROR, "The recording has stopped");
 }
 
 void Recorder::Close() {
@@ -123,7 +130,7 @@ void Recorder::Close() {
 
 void Recorder::Stop() {
     m_queue->Close();
-    m_encoder.join();
+    m_encoderThread.join();
     m_open = false;
     m_capture.reset();
     // A recording without frames leaves no file behind (only the empty file Open made: never a

@@ -34,6 +34,7 @@ public:
 private:
     void RequireOpen(const char* operation) const;
     void ThrowPendingFailure();
+    void Queue(Frame frame);
     void Stop();
     // The encoder thread.
     void EncodeAll();
@@ -55,7 +56,7 @@ private:
     std::optional<RecordingGeometry> m_geometry;  // fixed by the first image
     std::optional<FrameCapture> m_capture;
     std::unique_ptr<FrameQueue> m_queue;
-    std::thread m_encoder;
+    std::thread m_encoderThread;
 
     // The encoder thread's own.
     std::unique_ptr<FrameEncoder> m_frameEncoder;  // for the whole recording; H.264: for one file
