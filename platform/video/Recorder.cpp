@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "FfmpegCheck.h"
-#include "PartNames.h"
+#include "SplitFileNames.h"
 #include "PictureFormat.h"
 #include "SdkFailure.h"
 #include "core/Throw.h"
@@ -47,7 +47,7 @@ void Recorder::Open(const char* fileName, const RecordingSettings& settings) {
         CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, "The video file name is empty");
 
     const bool numbered = m_maximumFileSize != 0;
-    const std::string first = PartName(fileName, 0, numbered);
+    const std::string first = SplitFileName(fileName, 0, numbered);
     // Refuse an unwritable name now rather than at the first frame.
     if (std::FILE* probe = std::fopen(first.c_str(), "wb"))
         std::fclose(probe);
@@ -61,7 +61,7 @@ void Recorder::Open(const char* fileName, const RecordingSettings& settings) {
     m_geometry.reset();
     m_capture.reset();
     m_file.reset();
-    m_part = 0;
+    m_fileIndex = 0;
     m_framesEncoded = 0;
     m_frameEncoder.reset();
     m_framesWritten = 0;
@@ -137,7 +137,7 @@ void Recorder::Stop() {
     // device or anything else the name may stand for).
     if (m_framesWritten == 0 && !m_file) {
         std::error_code ignored;
-        const std::filesystem::path first = PartName(m_name, 0, m_numberedFromStart);
+        const std::filesystem::path first = SplitFileName(m_name, 0, m_numberedFromStart);
         if (std::filesystem::is_regular_file(first, ignored) && std::filesystem::file_size(first, ignored) == 0)
             std::filesystem::remove(first, ignored);
     }
@@ -162,8 +162,8 @@ void Recorder::EncodeAll() {
     }
 }
 
-void Recorder::OpenPart() {
-    m_file = std::make_unique<VideoFile>(PartName(m_name, m_part, m_numberedFromStart), m_settings, *m_frameEncoder);
+void Recorder::OpenNextFile() {
+    m_file = std::make_unique<VideoFile>(SplitFileName(m_name, m_fileIndex, m_numberedFromStart), m_settings, *m_frameEncoder);
 }
 
 bool Recorder::WouldOverflow(const std::vector<PacketPtr>& packets) const {
@@ -187,19 +187,19 @@ void Recorder::WriteFrame(const Frame& frame) {
 void Recorder::PlacePacket(PacketPtr packet) {
     std::vector<PacketPtr> packets;
     packets.push_back(std::move(packet));
-    if (!m_file) OpenPart();
+    if (!m_file) OpenNextFile();
     if (WouldOverflow(packets)) {
         m_file->Finish();
         m_file.reset();
-        ++m_part;
-        OpenPart();
+        ++m_fileIndex;
+        OpenNextFile();
     }
     m_file->Write(packets);
     ++m_framesWritten;
 }
 
 void Recorder::WriteH264Frame(const Frame& frame, int64_t index) {
-    if (!m_file) OpenPart();
+    if (!m_file) OpenNextFile();
     auto packets = m_frameEncoder->Encode(frame, index);
     if (WouldOverflow(packets)) {
         // The frame starts the next file with a new encoder: a key frame there. One packet comes
@@ -207,8 +207,8 @@ void Recorder::WriteH264Frame(const Frame& frame, int64_t index) {
         m_file->Finish();
         m_file.reset();
         m_frameEncoder = std::make_unique<FrameEncoder>(m_settings, *m_geometry, true);
-        ++m_part;
-        OpenPart();
+        ++m_fileIndex;
+        OpenNextFile();
         packets = m_frameEncoder->Encode(frame, index);
     }
     m_file->Write(packets);

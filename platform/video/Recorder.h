@@ -43,7 +43,7 @@ private:
     // Writes one packet of an intra-only stream, starting the next file when it would not fit.
     void PlacePacket(PacketPtr packet);
     bool WouldOverflow(const std::vector<PacketPtr>& packets) const;
-    void OpenPart();
+    void OpenNextFile();
     void FinishRecording();
 
     std::mutex m_callMutex;  // one call at a time
@@ -62,7 +62,7 @@ private:
     std::unique_ptr<FrameEncoder> m_frameEncoder;  // for the whole recording; H.264: for one file
     std::unique_ptr<VideoFile> m_file;
     int64_t m_framesEncoded = 0;
-    unsigned m_part = 0;
+    unsigned m_fileIndex = 0;
     int64_t m_framesWritten = 0;
 
     std::mutex m_failureMutex;

@@ -2,21 +2,21 @@
 #include <gtest/gtest.h>
 
 #include "../../../platform/video/JpegQuality.h"
-#include "../../../platform/video/PartNames.h"
+#include "../../../platform/video/SplitFileNames.h"
 
 namespace Corvane::Video::detail {
 namespace {
 
 struct NameCase {
     const char* name;
-    unsigned part;
+    unsigned index;
     const char* expected;
 };
 
 class NumberedNames : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(NumberedNames, NumberGoesBeforeTheExtension) {
-    EXPECT_EQ(NumberedName(GetParam().name, GetParam().part), GetParam().expected);
+    EXPECT_EQ(NumberedName(GetParam().name, GetParam().index), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, NumberedNames,
@@ -29,10 +29,10 @@ INSTANTIATE_TEST_SUITE_P(Table, NumberedNames,
                                            NameCase{"d/.hidden", 0, "d/.hidden-0000"},
                                            NameCase{"run.avi", 12345, "run-12345.avi"}));
 
-TEST(PartNames, FirstFileKeepsItsNameUnlessNumberedFromTheStart) {
-    EXPECT_EQ(PartName("run.avi", 0, false), "run.avi");
-    EXPECT_EQ(PartName("run.avi", 1, false), "run-0001.avi");
-    EXPECT_EQ(PartName("run.avi", 0, true), "run-0000.avi");
+TEST(SplitFileNames, FirstFileKeepsItsNameUnlessNumberedFromTheStart) {
+    EXPECT_EQ(SplitFileName("run.avi", 0, false), "run.avi");
+    EXPECT_EQ(SplitFileName("run.avi", 1, false), "run-0001.avi");
+    EXPECT_EQ(SplitFileName("run.avi", 0, true), "run-0000.avi");
 }
 
 // Annex K's first rows, which quality 50 leaves as they are.
