@@ -1,0 +1,16 @@
+// One image waiting to be encoded, already in the recording's picture format and size, in
+// reference-counted memory that the encoder can take without a copy.
+#pragma once
+
+#include <cstddef>
+
+#include "FfmpegHandles.h"
+
+namespace Corvane::Video::detail {
+
+struct Frame {
+    AvFramePtr picture;
+    size_t bytes = 0;  // of pixels, for the queue's limit
+};
+
+}  // namespace Corvane::Video::detail
