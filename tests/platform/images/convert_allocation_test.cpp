@@ -8,11 +8,22 @@
 
 #include "Corvane/Image.h"
 
+// Sanitizer runtimes bring their own operator new: under them this count cannot be taken.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TERVOLO_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TERVOLO_SANITIZED 1
+#endif
+
 namespace {
 std::atomic<bool> g_counting{false};
 std::atomic<size_t> g_allocations{0};
 }  // namespace
 
+#ifndef TERVOLO_SANITIZED
 // Every operator new of the process (the library's included) passes here.
 void* operator new(size_t size) {
     if (g_counting) g_allocations++;
@@ -21,10 +32,14 @@ void* operator new(size_t size) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
+#endif
 
 using namespace Corvane;
 
 TEST(ConvertAllocation, AReusedDestinationAllocatesNothing) {
+#ifdef TERVOLO_SANITIZED
+    GTEST_SKIP() << "allocations are not counted under a sanitizer";
+#endif
     const unsigned before = Image::GetNumDecompressionThreads();
     // One thread: which worker takes which band varies, and a worker makes its row buffers
     // the first time it takes one; the calling thread's buffers are what is measured here.
