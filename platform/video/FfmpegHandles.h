@@ -19,7 +19,12 @@ struct FrameFree {
     void operator()(AVFrame* f) const { av_frame_free(&f); }
 };
 struct CodecContextFree {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+    void operator()(AVCodecContext* c) const {
+        // FFmpeg 5.1 frees the intra and inter matrices with the context but not the chroma one
+        // (later releases do); freed here first, a later release finds it already null.
+        if (c) av_freep(&c->chroma_intra_matrix);
+        avcodec_free_context(&c);
+    }
 };
 struct BufferPoolFree {
     void operator()(AVBufferPool* p) const { av_buffer_pool_uninit(&p); }

@@ -419,7 +419,9 @@ def test_a_crashed_recording_stays_playable_up_to_its_last_frame(tmp_path, kind,
     # JPEG encoder's threads): at least the rest was written.
     assert 100 - 32 - 2 <= len(frames) <= 100
     levels = [int(np.rint(frame.mean())) for frame in frames]
-    assert all(abs(level - 2 * i) <= 2 for i, level in enumerate(levels))
+    # Every complete frame is there, in order; the one being written when the process died may
+    # be cut short (a reader shows what reached the disk).
+    assert all(abs(level - 2 * i) <= 2 for i, level in enumerate(levels[:-1]))
 
 
 # ---------------------------------------------------------------------------------------------
