@@ -24,3 +24,4 @@
 %include "devices/cameras.i"
 %include "devices/interfaces.i"
 %include "devices/system.i"
+%include "update/update.i"
