@@ -160,6 +160,17 @@ def test_gui_without_display_refuses(listener, monkeypatch):
     assert "no display" in Tervolo.GetErrorMessage()
 
 
+def test_gui_with_display_runs_the_same_update(system, listener, monkeypatch, tmp_path):
+    monkeypatch.setenv("DISPLAY", ":99")
+    folder = tmp_path / "with blanks"
+    folder.mkdir()
+    before = firmware_version(system, MONO)
+    image = make_image(folder, newer(before))
+    assert Tervolo.UpdateFirmwareGUI(f'-R {MONO} --dry-run -f "{image}"') == 0, Tervolo.GetErrorMessage()
+    assert f"Dry run: camera {MONO} would go from firmware {before} to {newer(before)}" in listener.messages
+    assert Tervolo.UpdateFirmwareGUI("--bogus") == 2
+
+
 def test_error_message_is_none_before_any_update(isolated):
     result = isolated("import Tervolo; print(repr(Tervolo.GetErrorMessage()))")
     assert result.returncode == 0, result.stderr
