@@ -161,14 +161,16 @@ void FileAccess::Reboot() {
                 m_armed = false;
             }
             DeviceRegistry::Instance().Unplug(m_serialNumber);
+            std::string version;
             {
                 std::lock_guard lock(m_mutex);
                 m_open = OpenMode::Closed;
                 if (switchSlots) m_active = 1 - m_active;
-                m_device.WriteText("DeviceFirmwareVersion", m_slots[m_active].version);
-                CORVANE_LOG(LOG_LEVEL_INFO, "Camera", "Camera " << m_serialNumber << " reboots with firmware "
-                                                                << m_slots[m_active].version);
+                version = m_slots[m_active].version;
             }
+            // Written unlocked: node callbacks may hear of it and call the camera again.
+            m_device.WriteText("DeviceFirmwareVersion", version);
+            CORVANE_LOG(LOG_LEVEL_INFO, "Camera", "Camera " << m_serialNumber << " reboots with firmware " << version);
             std::this_thread::sleep_for(kBootTime);
             DeviceRegistry::Instance().Plug(m_serialNumber);
         } catch (const Exception& e) {

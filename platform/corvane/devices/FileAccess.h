@@ -52,7 +52,8 @@ private:
     DeviceMemory& m_device;
     const std::string m_serialNumber;
     const std::string m_modelName;
-    std::mutex m_mutex;
+    // Recursive: a node callback on a status register may start the next operation at once.
+    std::recursive_mutex m_mutex;
     Slot m_slots[2];
     int m_active = 0;
     OpenMode m_open = OpenMode::Closed;
