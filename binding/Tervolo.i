@@ -25,3 +25,4 @@
 %include "devices/interfaces.i"
 %include "devices/system.i"
 %include "video/video.i"
+%include "update/update.i"

@@ -9,6 +9,9 @@ import _Tervolo, Tervolo
 # Entries that change the module itself rather than call the SDK.
 SKIP_SUFFIXES = ("_swigregister",)
 SKIP_PREFIXES = ("disown_",)
+# These install any integer as the address of native code the updater calls later: by contract the
+# caller vouches for it, as with ctypes.
+SKIP_NAMES = ("CorvUpdate_SetMsgCallback", "CorvUpdate_SetProgCallback")
 
 def fresh_objects():
     # New objects for every call: a destructor given one of them must not leave a dangling proxy
@@ -37,7 +40,7 @@ def argument_sets():
 
 entries = sorted(n for n in dir(_Tervolo)
                  if callable(getattr(_Tervolo, n)) and not isinstance(getattr(_Tervolo, n), type)
-                 and not n.endswith(SKIP_SUFFIXES) and not n.startswith(SKIP_PREFIXES))
+                 and not n.endswith(SKIP_SUFFIXES) and not n.startswith(SKIP_PREFIXES) and n not in SKIP_NAMES)
 calls = 0
 for name in entries:
     function = getattr(_Tervolo, name)

@@ -54,6 +54,7 @@ CameraDevice::CameraDevice(CameraIdentity identity)
                  Virtual::kTLDeviceRegisterSpaceSize, "TLDevice" + m_identity.serialNumber),
       m_tlStream("TLStream", Virtual::kTLStreamRegisters, CountOf(Virtual::kTLStreamRegisters),
                  Virtual::kTLStreamRegisterSpaceSize, "TLStream" + m_identity.serialNumber),
+      m_fileAccess(m_device, m_identity.serialNumber, m_identity.modelName),
       m_features(std::make_shared<CameraNodes>()),
       m_events(m_identity.serialNumber),
       m_engine(m_identity.serialNumber, m_clock) {
@@ -302,7 +303,9 @@ void CameraDevice::OnDeviceWrite(int64_t address, int64_t length) {
     const std::string_view feature = slot->feature;
     std::lock_guard lock(m_mutex);
     try {
-        if (feature == "TriggerSoftware") {
+        if (FileAccess::Handles(feature)) {
+            m_fileAccess.OnWrite(feature, m_streaming);
+        } else if (feature == "TriggerSoftware") {
             if (m_streaming) m_engine.ExecuteSoftwareTrigger();
         } else if (feature == "TimestampReset") {
             m_clock->Reset();
@@ -464,6 +467,7 @@ void CameraDevice::Invalidate() {
         Disconnect();
         m_initialized = false;
     }
+    m_fileAccess.PowerLoss();
     m_valid = false;
 }
 

@@ -17,6 +17,7 @@
 #include "acquisition/StreamEngine.h"
 #include "devices/CameraEvents.h"
 #include "devices/DeviceMemory.h"
+#include "devices/FileAccess.h"
 
 namespace Corvane::detail {
 
@@ -129,6 +130,7 @@ private:
     DeviceMemory m_device;
     DeviceMemory m_tlDevice;
     DeviceMemory m_tlStream;
+    FileAccess m_fileAccess;  // firmware slots, written through the file-access features
     std::shared_ptr<CameraNodes> m_features;
     std::vector<UserBuffer> m_userBuffers;
     std::shared_ptr<void> m_userBufferKeeper;

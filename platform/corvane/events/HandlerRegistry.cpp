@@ -68,7 +68,8 @@ void HandlerRegistryBase::Remove(EventHandler& handler) {
         auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](auto& e) { return e->handler == &handler; });
         if (it != m_entries.end()) {
             handler.Left(this);
-            Detach(lock, *it);
+            const auto entry = *it;  // Detach erases the list's copy and then still waits on the entry
+            Detach(lock, entry);
             return;
         }
     }
@@ -78,7 +79,10 @@ void HandlerRegistryBase::Remove(EventHandler& handler) {
 void HandlerRegistryBase::Forget(EventHandler& handler) noexcept {
     std::unique_lock lock(m_mutex);
     auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](auto& e) { return e->handler == &handler; });
-    if (it != m_entries.end()) Detach(lock, *it);
+    if (it != m_entries.end()) {
+        const auto entry = *it;
+        Detach(lock, entry);
+    }
 }
 
 void HandlerRegistryBase::Clear() noexcept {

@@ -1,0 +1,125 @@
+"""The virtual camera's file access, driven by hand through its node map: the firmware slot
+takes, returns and refuses data as FileOperationStatus says, and never switches on its own."""
+import gc
+import time
+
+import numpy as np
+import pytest
+import Tervolo
+
+
+@pytest.fixture
+def camera():
+    system = Tervolo.System.GetInstance()
+    cameras = system.GetCameras()
+    cam = cameras.GetBySerial("21000001")
+    cam.Init()
+    yield cam
+    if cam.IsStreaming():
+        cam.EndAcquisition()
+    operation(cam, "Close")
+    cam.DeInit()
+    del cam
+    cameras.Clear()
+    gc.collect()
+
+
+def operation(cam, name, offset=None, data=None, length=None):
+    nodemap = cam.GetNodeMap()
+    if offset is not None:
+        Tervolo.CIntegerPtr(nodemap.GetNode("FileAccessOffset")).SetValue(offset)
+    if data is not None:
+        buffer = bytearray(1024)
+        buffer[:len(data)] = data
+        Tervolo.CRegisterPtr(nodemap.GetNode("FileAccessBuffer")).Set(np.frombuffer(bytes(buffer), np.uint8))
+    if length is not None:
+        Tervolo.CIntegerPtr(nodemap.GetNode("FileAccessLength")).SetValue(length)
+    Tervolo.CEnumerationPtr(nodemap.GetNode("FileOperationSelector")).FromString(name)
+    Tervolo.CCommandPtr(nodemap.GetNode("FileOperationExecute")).Execute()
+    status = Tervolo.CEnumerationPtr(nodemap.GetNode("FileOperationStatus")).ToString()
+    return status, Tervolo.CIntegerPtr(nodemap.GetNode("FileOperationResult")).GetValue()
+
+
+def open_file(cam, mode, file="UserFile1"):
+    nodemap = cam.GetNodeMap()
+    Tervolo.CEnumerationPtr(nodemap.GetNode("FileSelector")).FromString(file)
+    Tervolo.CEnumerationPtr(nodemap.GetNode("FileOpenMode")).FromString(mode)
+    return operation(cam, "Open")
+
+
+def test_written_blocks_read_back(camera):
+    data = np.random.default_rng(7).integers(0, 256, 2500, dtype=np.uint8).tobytes()
+    assert open_file(camera, "Write") == ("Success", 0)
+    for at in range(0, len(data), 1024):
+        block = data[at:at + 1024]
+        assert operation(camera, "Write", at, block, len(block)) == ("Success", len(block))
+    assert camera.FileSize.GetValue() == len(data)
+    assert operation(camera, "Close") == ("Failure", 0)  # no firmware image: not armed, erased
+    assert open_file(camera, "Read") == ("Success", 0)
+    assert camera.FileSize.GetValue() == 0
+    assert operation(camera, "Close")[0] == "Success"
+
+    assert open_file(camera, "Write")[0] == "Success"
+    assert operation(camera, "Write", 0, data[:1000], 1000) == ("Success", 1000)
+    assert operation(camera, "Close")[0] == "Failure"
+
+
+@pytest.mark.parametrize("steps, expected", [
+    ([("Write", 0, b"x", 1)], "Failure"),                                        # nothing open
+    ([("Open:Write",), ("Open:Write",)], "Failure"),                             # one session at a time
+    ([("Open:Write:UserSet0",)], "Failure"),                                     # only the firmware file
+    ([("Open:Read",), ("Write", 0, b"x", 1)], "Failure"),                        # opened for reading
+    ([("Open:Write",), ("Write", 65 << 20, b"x", 1024)], "Overflow"),            # beyond the slot
+    ([("Open:Read",), ("Read", 1 << 30, None, 16)], "Overflow"),                 # beyond the data
+    ([("Close",)], "Failure"),                                                   # nothing to close
+    ([("Open:Write",), ("Delete",)], "Failure"),                                 # delete an open file
+])
+def test_misuse_is_refused_by_status(camera, steps, expected):
+    status = None
+    for step in steps:
+        if step[0].startswith("Open"):
+            _, mode, *file = step[0].split(":")
+            status = open_file(camera, mode, *file)[0]
+        else:
+            name, *rest = step
+            status = operation(camera, name, *rest)[0]
+    assert status == expected
+
+
+def test_open_is_refused_while_streaming(camera):
+    camera.BeginAcquisition()
+    assert open_file(camera, "Write")[0] == "Failure"
+    camera.EndAcquisition()
+    assert open_file(camera, "Write")[0] == "Success"
+
+
+class PlugRecorder(Tervolo.InterfaceEventHandler):
+    def __init__(self):
+        super().__init__()
+        self.seen = []
+
+    def OnDeviceArrival(self, serialNumber):
+        self.seen.append(("arrival", serialNumber))
+
+    def OnDeviceRemoval(self, serialNumber):
+        self.seen.append(("removal", serialNumber))
+
+
+def test_reset_without_an_armed_image_keeps_the_firmware(camera):
+    version = camera.DeviceFirmwareVersion.GetValue()
+    assert open_file(camera, "Write")[0] == "Success"
+    operation(camera, "Write", 0, b"CORVFW\r\n", 8)  # a start, never closed
+    system = Tervolo.System.GetInstance()
+    recorder = PlugRecorder()
+    system.RegisterEventHandler(recorder)
+    try:
+        camera.DeviceReset.Execute()
+        deadline = time.monotonic() + 10
+        while len(recorder.seen) < 2 and time.monotonic() < deadline:
+            time.sleep(0.005)
+    finally:
+        system.UnregisterEventHandler(recorder)
+    assert recorder.seen == [("removal", 21000001), ("arrival", 21000001)]
+    camera.Init()
+    assert camera.DeviceFirmwareVersion.GetValue() == version
+    assert open_file(camera, "Read")[0] == "Success"  # the reboot closed the unfinished file
