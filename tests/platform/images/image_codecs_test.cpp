@@ -3,6 +3,8 @@
 // memory is smaller than its geometry is refused instead of read past its end.
 #include <gtest/gtest.h>
 
+#include "ErrorCode.h"
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -32,14 +34,7 @@ void Write(const fs::path& path, const std::vector<uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-Error CodeOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const Exception& e) {
-        return e.GetError();
-    }
-    return CORVANE_ERR_SUCCESS;
-}
+using Corvane::test::CodeOf;
 
 ImagePtr Gradient(size_t width, size_t height, PixelFormatEnums format) {
     ImagePtr image = Image::Create();

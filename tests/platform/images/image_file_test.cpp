@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "ErrorCode.h"
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -35,14 +37,7 @@ bool SamePixels(const ImagePtr& a, const ImagePtr& b) {
            std::memcmp(a->GetData(), b->GetData(), a->GetImageSize()) == 0;
 }
 
-Error CodeOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const Exception& e) {
-        return e.GetError();
-    }
-    return CORVANE_ERR_SUCCESS;
-}
+using Corvane::test::CodeOf;
 }  // namespace
 
 TEST(ImageFile, PgmAndPpmRoundTrip) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "ErrorCode.h"
+
 #include <cstring>
 #include <vector>
 
@@ -9,14 +11,7 @@
 using namespace Corvane;
 
 namespace {
-Error CodeOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const Exception& e) {
-        return e.GetError();
-    }
-    return CORVANE_ERR_SUCCESS;
-}
+using Corvane::test::CodeOf;
 }  // namespace
 
 TEST(Image, GeometryFollowsThePixelFormat) {

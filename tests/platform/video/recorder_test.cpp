@@ -2,6 +2,8 @@
 // checked from Python against an independent reader).
 #include <gtest/gtest.h>
 
+#include "ErrorCode.h"
+
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -31,14 +33,7 @@ ImagePtr Frame(size_t width, size_t height, PixelFormatEnums format, unsigned se
     return image;
 }
 
-Error CodeOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const Exception& e) {
-        return e.GetError();
-    }
-    return CORVANE_ERR_SUCCESS;
-}
+using Corvane::test::CodeOf;
 
 TEST(VideoRecorder, OrderingRulesGiveSdkErrors) {
     const fs::path dir = TempFolder("order");
