@@ -73,12 +73,7 @@ PyArrayObject* NewOwnedArray(int typenum, int nd, npy_intp* dims, bool& outOfMem
 // Holds a NumPy array for exactly as long as an image uses its memory. The image may let go
 // on any thread, with or without the interpreter lock, so the release takes it itself.
 void ReleaseArray(PyObject* array) {
-#if PY_VERSION_HEX >= 0x030D0000
-  const bool finalizing = Py_IsFinalizing();
-#else
-  const bool finalizing = _Py_IsFinalizing();
-#endif
-  if (!Py_IsInitialized() || finalizing) return;  // the interpreter frees everything itself
+  if (!InterpreterRunning()) return;
   PyGILState_STATE gil = PyGILState_Ensure();
   Py_DECREF(array);
   PyGILState_Release(gil);

@@ -6,6 +6,20 @@
 #include "Corvane/Corvane.h"
 #include <numpy/arrayobject.h>
 #include "frame/corvane_exception.h"
+
+namespace tervolo {
+// Python objects the SDK holds may be let go of on any thread, at any time: only while the
+// interpreter runs (not while or after it finalises, when it frees everything itself) may
+// such a release take the interpreter lock.
+inline bool InterpreterRunning() {
+#if PY_VERSION_HEX >= 0x030D0000
+  const bool finalizing = Py_IsFinalizing();
+#else
+  const bool finalizing = _Py_IsFinalizing();
+#endif
+  return Py_IsInitialized() && !finalizing;
+}
+}  // namespace tervolo
 %}
 
 

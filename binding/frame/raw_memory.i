@@ -32,12 +32,7 @@ static size_t KnownExtent(swig_type_info *type) {
 
 // Releases a buffer view with the interpreter lock, from whichever thread lets go of it.
 static void ReleaseView(Py_buffer *view) {
-#if PY_VERSION_HEX >= 0x030D0000
-  const bool finalizing = Py_IsFinalizing();
-#else
-  const bool finalizing = _Py_IsFinalizing();
-#endif
-  if (Py_IsInitialized() && !finalizing) {
+  if (InterpreterRunning()) {
     PyGILState_STATE gil = PyGILState_Ensure();
     PyBuffer_Release(view);
     PyGILState_Release(gil);

@@ -126,7 +126,7 @@ void CameraDevice::StartImageDelivery() {
     std::lock_guard control(m_deliveryControl);
     if (m_deliveryRunning || !m_events.WantsImages() || DeliveryGate::Instance().IsClosed()) return;
     if (m_delivery.joinable()) {
-        if (m_delivery.get_id() == std::this_thread::get_id()) {
+        if (OnDeliveryThread()) {
             m_deliveryRunning = true;  // asked from a handler: the running thread simply goes on
             return;
         }

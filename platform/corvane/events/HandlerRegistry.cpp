@@ -13,6 +13,19 @@ namespace {
 // The handler whose callback this thread is running for a delivery (innermost first).
 thread_local const EventHandler* t_delivering = nullptr;
 
+// Runs a cleanup when the scope ends, by return or by exception.
+template <class F>
+class ScopeExit {
+public:
+    explicit ScopeExit(F f) : m_f(std::move(f)) {}
+    ~ScopeExit() { m_f(); }
+    ScopeExit(const ScopeExit&) = delete;
+    ScopeExit& operator=(const ScopeExit&) = delete;
+
+private:
+    F m_f;
+};
+
 class DeliveringScope {
 public:
     explicit DeliveringScope(const EventHandler* handler) : m_previous(t_delivering) { t_delivering = handler; }
@@ -68,8 +81,7 @@ void HandlerRegistryBase::Remove(EventHandler& handler) {
         auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](auto& e) { return e->handler == &handler; });
         if (it != m_entries.end()) {
             handler.Left(this);
-            const auto entry = *it;  // Detach erases the list's copy and then still waits on the entry
-            Detach(lock, entry);
+            Detach(lock, *it);
             return;
         }
     }
@@ -79,10 +91,7 @@ void HandlerRegistryBase::Remove(EventHandler& handler) {
 void HandlerRegistryBase::Forget(EventHandler& handler) noexcept {
     std::unique_lock lock(m_mutex);
     auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](auto& e) { return e->handler == &handler; });
-    if (it != m_entries.end()) {
-        const auto entry = *it;
-        Detach(lock, entry);
-    }
+    if (it != m_entries.end()) Detach(lock, *it);
 }
 
 void HandlerRegistryBase::Clear() noexcept {
@@ -125,27 +134,25 @@ void HandlerRegistryBase::DeliverEach(const std::function<void(void*)>& deliver,
             if (entry->removed) continue;
             entry->deliveringThreads.push_back(self);
         }
+        // However the callback ends, this thread no longer delivers to the entry afterwards.
+        const ScopeExit delivered([&] {
+            {
+                std::lock_guard lock(m_mutex);
+                auto& threads = entry->deliveringThreads;
+                threads.erase(std::find(threads.begin(), threads.end(), self));
+            }
+            m_idle.notify_all();
+        });
         try {
             const DeliveringScope scope(entry->handler);
             deliver(entry->typed);
         } catch (const abi::__forced_unwind&) {
-            // A thread being cancelled unwinds through here: let it.
-            std::lock_guard lock(m_mutex);
-            auto& threads = entry->deliveringThreads;
-            threads.erase(std::find(threads.begin(), threads.end(), self));
-            m_idle.notify_all();
-            throw;
+            throw;  // a thread being cancelled unwinds through here: let it
         } catch (const std::exception& e) {
             onError(e.what());
         } catch (...) {
             onError("unknown error");
         }
-        {
-            std::lock_guard lock(m_mutex);
-            auto& threads = entry->deliveringThreads;
-            threads.erase(std::find(threads.begin(), threads.end(), self));
-        }
-        m_idle.notify_all();
     }
 }
 
