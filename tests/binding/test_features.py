@@ -191,3 +191,36 @@ def test_payload_settings_are_locked_while_streaming(camera):
     assert camera.TLParamsLocked.GetValue() == 0
     camera.Width.SetValue(640)
     assert Tervolo.IsWritable(camera.Width)
+
+
+@pytest.mark.parametrize("selector,feature,values", [
+    ("BalanceRatioSelector", "BalanceRatio", {"Red": 2.5, "Blue": 0.75}),
+    ("LineSelector", "LineInverter", {"Line0": True, "Line1": False, "Line3": True}),
+    ("TriggerSelector", "TriggerDelay", {"AcquisitionStart": 5.0, "FrameStart": 120.0, "FrameBurstStart": 0.0}),
+    ("LUTIndex", "LUTValue", {0: 17, 1: 4000, 4095: 3}),
+])
+def test_selected_features_keep_one_value_per_selector_value(camera, selector, feature, values):
+    select, node = getattr(camera, selector), getattr(camera, feature)
+
+    def choose(key):
+        if isinstance(key, int):
+            select.SetValue(key)
+        else:
+            select.SetIntValue(select.GetEntryByName(key).GetValue())
+
+    for key, value in values.items():
+        choose(key)
+        node.SetValue(value)
+    for key, value in reversed(list(values.items())):
+        choose(key)
+        assert node.GetValue() == value, key
+    # a user set keeps every selector value's setting
+    camera.UserSetSelector.SetValue(Tervolo.UserSetSelector_UserSet1)
+    camera.UserSetSave.Execute()
+    for key in values:
+        choose(key)
+        node.SetValue(type(values[key])(0) if not isinstance(values[key], float) else 1.0)
+    camera.UserSetLoad.Execute()
+    for key, value in values.items():
+        choose(key)
+        assert node.GetValue() == value, key

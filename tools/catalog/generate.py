@@ -54,7 +54,9 @@ DEVICES = {
 }
 SCOPES = tuple(DEVICES)
 ATTRIBUTE_KEYS = {"access", "unit", "min", "max", "pmax", "inc", "default", "length", "repr",
-                  "visibility", "selected", "plocked"}
+                  "visibility", "selected", "plocked", "indexed"}
+# An indexed register holds one element per selector value; more would be a catalog mistake.
+MAX_INDEXED_ELEMENTS = 65536
 # Each register starts on this boundary; the first one at REGISTER_BASE.
 REGISTER_ALIGN = 8
 REGISTER_BASE = 0x10000
@@ -111,7 +113,10 @@ class Feature:
         self.attrs = {}
         self.category = None
         self.address = None
-        self.length = None
+        self.length = None  # of one element
+        self.count = 1  # elements: one per value of the `indexed` selector
+        self.stride = None  # bytes between elements
+        self.index_register = None  # register node whose value picks the element
 
     @property
     def interface(self):
@@ -171,6 +176,7 @@ class Catalog:
         self._load_tl_features()
         self._apply_attributes()
         self._assign_categories()
+        self._index_registers()
         self._layout_registers()
 
     def path(self, name):
@@ -313,6 +319,35 @@ class Catalog:
             if self.feature(f.scope, name) is None:
                 raise CatalogError("%s: selects unknown feature %s" % (where, name))
 
+    def _index_registers(self):
+        """indexed=<Selector>: the feature keeps one value per selector value, as a real device
+        does (GainSelector -> Gain, LUTIndex -> LUTValue); the register is an array addressed
+        through <pIndex> by the selector's own register."""
+        for scope in SCOPES:
+            for f in self.features[scope]:
+                name = f.attrs.get("indexed")
+                if not name:
+                    continue
+                where = "%s.%s" % (scope, f.name)
+                selector = self.feature(scope, name)
+                if selector is None or selector.kind not in ("enumeration", "integer"):
+                    raise CatalogError("%s: indexed by %s, which is no enumeration or integer"
+                                       % (where, name))
+                if selector.attrs.get("indexed"):
+                    raise CatalogError("%s: its selector %s is indexed itself" % (where, name))
+                if f.name not in selector.attrs.get("selected", "").split("|"):
+                    raise CatalogError("%s: %s does not select it" % (where, name))
+                if selector.kind == "enumeration":
+                    values = selector.enum.values[:len(selector.enum.entries)]
+                    lowest, count = min(values), max(values) + 1
+                else:
+                    lowest, count = _int(selector.attrs["min"]), _int(selector.attrs["max"]) + 1
+                if lowest < 0 or count > MAX_INDEXED_ELEMENTS:
+                    raise CatalogError("%s: selector %s spans values outside 0..%d"
+                                       % (where, name, MAX_INDEXED_ELEMENTS - 1))
+                f.count = count
+                f.index_register = selector.register_name
+
     def _assign_categories(self):
         rules = []
         for number, cols in _rows(self.path("categories.tsv")):
@@ -348,11 +383,12 @@ class Catalog:
                     length = int(f.attrs["length"])
                 f.address = address
                 f.length = length
-                address += -(-length // REGISTER_ALIGN) * REGISTER_ALIGN
+                f.stride = -(-length // REGISTER_ALIGN) * REGISTER_ALIGN
+                address += f.stride * f.count
 
     def register_space_size(self, scope):
         last = self.features[scope][-1]
-        return last.address + last.length - REGISTER_BASE
+        return last.address + last.stride * (last.count - 1) + last.length - REGISTER_BASE
 
     def initial_value(self, f):
         """Value the device's register holds at power-up (int, float, str or None for bytes)."""
@@ -534,6 +570,8 @@ def _node_header(x, f, depth):
 
 def _register_body(x, f, depth, sign=None):
     x.leaf("Address", "0x%08X" % f.address, depth)
+    if f.index_register:
+        x.lines.append('%s<pIndex Offset="%d">%s</pIndex>' % ("  " * depth, f.stride, f.index_register))
     x.leaf("Length", f.length, depth)
     x.leaf("AccessMode", f.access(), depth)
     x.leaf("pPort", "Device", depth)
@@ -695,6 +733,8 @@ def layout_dict(catalog, scope):
             "register": f.register_name if f.kind not in ("string", "register") else f.name,
             "address": f.address,
             "length": f.length,
+            "count": f.count,
+            "stride": f.stride,
             "kind": _slot_kind(f),
             "access": f.access(),
             "initial": catalog.initial_value(f),
@@ -738,6 +778,8 @@ def write_registers_header(catalog):
            "    std::int64_t initialInt;     // Int slots (enumerations: the entry's device value)",
            "    double initialFloat;         // Float slots",
            "    const char* initialText;     // String slots",
+           "    std::uint32_t count;         // elements: one per selector value when indexed",
+           "    std::uint32_t stride;        // bytes from one element to the next",
            "};",
            "",
            "inline constexpr std::uint64_t kRegisterBase = 0x%X;" % REGISTER_BASE,
@@ -753,9 +795,9 @@ def write_registers_header(catalog):
             i_val = value if kind == "int" else 0
             f_val = repr(float(value)) if kind == "float" else "0.0"
             t_val = _cpp_string(value) if kind == "string" else "nullptr"
-            out.append("    {%s, 0x%X, %d, SlotKind::%s, SlotAccess::%s, %dLL, %s, %s},"
+            out.append("    {%s, 0x%X, %d, SlotKind::%s, SlotAccess::%s, %dLL, %s, %s, %d, %d},"
                        % (_cpp_string(f.name), f.address, f.length, kind.capitalize(),
-                          f.access(), i_val, f_val, t_val))
+                          f.access(), i_val, f_val, t_val, f.count, f.stride))
         out.append("};")
         out.append("")
     out.append("}  // namespace Corvane::Virtual")

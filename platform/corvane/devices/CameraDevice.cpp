@@ -269,8 +269,9 @@ AcquisitionSettings CameraDevice::ReadSettings() {
     s.acquisitionFrameRateEnable = m_device.ReadInt("AcquisitionFrameRateEnable") != 0;
     s.acquisitionMode = f.AcquisitionMode.GetValue();
     s.acquisitionFrameCount = static_cast<uint64_t>(m_device.ReadInt("AcquisitionFrameCount"));
-    s.triggerMode = f.TriggerMode.GetValue();
-    s.triggerSource = f.TriggerSource.GetValue();
+    // Frames start on the FrameStart trigger, whichever trigger the selector shows right now.
+    s.triggerMode = static_cast<TriggerModeEnums>(m_device.ReadInt("TriggerMode", TriggerSelector_FrameStart));
+    s.triggerSource = static_cast<TriggerSourceEnums>(m_device.ReadInt("TriggerSource", TriggerSelector_FrameStart));
     s.playbackFolder = m_identity.playbackFolder;
     s.lineTimeNs = m_identity.lineTimeNs;
 
@@ -364,8 +365,9 @@ void CameraDevice::SaveUserSet() {
         const std::string name = slot.feature;
         if (slot.access != Virtual::SlotAccess::RW || name.rfind("UserSet", 0) == 0) continue;
         if (slot.kind != Virtual::SlotKind::Int && slot.kind != Virtual::SlotKind::Float) continue;
-        std::vector<uint8_t> bytes(slot.length);
-        m_device.Space().DeviceRead(static_cast<int64_t>(slot.address), bytes.data(), slot.length);
+        // Every element of a register indexed by its selector belongs to the set.
+        std::vector<uint8_t> bytes(size_t(slot.stride) * (slot.count - 1) + slot.length);
+        m_device.Space().DeviceRead(static_cast<int64_t>(slot.address), bytes.data(), static_cast<int64_t>(bytes.size()));
         saved.emplace_back(&slot, std::move(bytes));
     }
     CORVANE_LOG(LOG_LEVEL_INFO, "Camera", "Camera " << m_identity.serialNumber << ": user set " << set << " saved");
@@ -378,8 +380,11 @@ void CameraDevice::LoadUserSet() {
         for (const auto& slot : Virtual::kVirtualCameraRegisters) {
             const std::string name = slot.feature;
             if (slot.access != Virtual::SlotAccess::RW || name.rfind("UserSet", 0) == 0) continue;
-            if (slot.kind == Virtual::SlotKind::Int) m_device.Space().WriteUInt(slot.address, slot.length, slot.initialInt);
-            if (slot.kind == Virtual::SlotKind::Float) m_device.Space().WriteFloat(slot.address, slot.length, slot.initialFloat);
+            for (uint64_t element = 0; element < slot.count; ++element) {
+                const uint64_t address = slot.address + element * slot.stride;
+                if (slot.kind == Virtual::SlotKind::Int) m_device.Space().WriteUInt(address, slot.length, slot.initialInt);
+                if (slot.kind == Virtual::SlotKind::Float) m_device.Space().WriteFloat(address, slot.length, slot.initialFloat);
+            }
         }
         m_device.WriteInt("Width", static_cast<int64_t>(m_identity.sensorWidth));
         m_device.WriteInt("Height", static_cast<int64_t>(m_identity.sensorHeight));
@@ -388,7 +393,7 @@ void CameraDevice::LoadUserSet() {
         if (it == m_userSets.end())
             CORVANE_THROW(CORVANE_ERR_NOT_AVAILABLE, "User set " << set << " was never saved; select it and execute UserSetSave first");
         for (const auto& [slot, bytes] : it->second)
-            m_device.Space().DeviceWrite(static_cast<int64_t>(slot->address), bytes.data(), slot->length);
+            m_device.Space().DeviceWrite(static_cast<int64_t>(slot->address), bytes.data(), static_cast<int64_t>(bytes.size()));
     }
     UpdateDerivedFeatures(Derived::All);
     CORVANE_LOG(LOG_LEVEL_INFO, "Camera", "Camera " << m_identity.serialNumber << ": user set " << set << " loaded");
