@@ -54,7 +54,12 @@ DEVICES = {
 }
 SCOPES = tuple(DEVICES)
 ATTRIBUTE_KEYS = {"access", "unit", "min", "max", "pmax", "inc", "default", "length", "repr",
-                  "visibility", "selected", "plocked", "indexed"}
+                  "visibility", "selected", "plocked", "indexed", "sensor"}
+# Sensors a camera feature or pixel format can depend on (sensor=...; sensor_pixel_formats.tsv):
+# each but "any" becomes a hidden node of the camera's description that reads PixelColorFilter.
+SENSOR_MOSAICS = ("BayerRG", "BayerGB", "BayerGR", "BayerBG")
+SENSOR_KINDS = ("any", "color") + SENSOR_MOSAICS
+NOT_ON_THIS_SENSOR = "NotDeliveredBySensor"
 # An indexed register holds one element per selector value; more would be a catalog mistake.
 MAX_INDEXED_ELEMENTS = 65536
 # Each register starts on this boundary; the first one at REGISTER_BASE.
@@ -177,6 +182,7 @@ class Catalog:
         self._apply_attributes()
         self._assign_categories()
         self._index_registers()
+        self._load_sensor_formats()
         self._layout_registers()
 
     def path(self, name):
@@ -318,6 +324,23 @@ class Catalog:
         for name in filter(None, a.get("selected", "").split("|")):
             if self.feature(f.scope, name) is None:
                 raise CatalogError("%s: selects unknown feature %s" % (where, name))
+
+    def _load_sensor_formats(self):
+        """The pixel formats the virtual camera can deliver, per sensor; the rest are not
+        available (None in self.format_sensor)."""
+        where = "sensor_pixel_formats.tsv"
+        enum = self.enum_by_name["PixelFormatEnums"]
+        self.format_sensor = {}
+        for number, cols in _rows(self.path(where)):
+            entry, sensor = cols
+            if entry not in enum.entries or sensor not in SENSOR_KINDS:
+                raise CatalogError("%s:%d: no entry %s or no sensor %s" % (where, number, entry, sensor))
+            self.format_sensor[entry] = sensor
+        for scope in SCOPES:
+            for f in self.features[scope]:
+                sensor = f.attrs.get("sensor")
+                if sensor is not None and (scope != "Camera" or sensor not in SENSOR_KINDS):
+                    raise CatalogError("%s.%s: sensor=%s is no camera sensor" % (scope, f.name, sensor))
 
     def _index_registers(self):
         """indexed=<Selector>: the feature keeps one value per selector value, as a real device
@@ -563,6 +586,9 @@ def _node_header(x, f, depth):
     x.leaf("DisplayName", display_name(f.name), depth)
     if "visibility" in f.attrs:
         x.leaf("Visibility", f.attrs["visibility"], depth)
+    # sensor: only there on that kind of sensor (colour processing on a Bayer sensor).
+    if f.attrs.get("sensor", "any") != "any":
+        x.leaf("pIsAvailable", _sensor_node(f.attrs["sensor"]), depth)
     # plocked: read-only while that feature is non-zero (settings the stream depends on).
     if f.attrs.get("plocked"):
         x.leaf("pIsLocked", f.attrs["plocked"], depth)
@@ -581,6 +607,30 @@ def _register_body(x, f, depth, sign=None):
         x.leaf("Sign", sign, depth)
     if f.kind not in ("string", "register"):
         x.leaf("Endianess", "LittleEndian", depth)
+
+
+def _sensor_node(sensor):
+    return "SensorIs" + sensor[0].upper() + sensor[1:]
+
+
+def write_sensor_nodes(x, catalog):
+    """Hidden nodes that tell which sensor the camera has, from its PixelColorFilter (None on a
+    monochrome sensor, the mosaic on a colour one)."""
+    enum = catalog.enum_by_name["PixelColorFilterEnums"]
+    filters = {name: enum.values[i] for i, name in enumerate(enum.entries)}
+    conditions = [("color", "F <> %d" % filters["None"])]
+    conditions += [(mosaic, "F = %d" % filters[mosaic]) for mosaic in SENSOR_MOSAICS]
+    for sensor, formula in conditions:
+        x.open("IntSwissKnife", 1, Name=_sensor_node(sensor))
+        x.leaf("Visibility", "Invisible", 2)
+        x.open("pVariable", 2, Name="F")
+        x.lines[-1] += "PixelColorFilterReg</pVariable>"
+        x.leaf("Formula", formula, 2)
+        x.close("IntSwissKnife", 1)
+    x.open("Integer", 1, Name=NOT_ON_THIS_SENSOR)
+    x.leaf("Visibility", "Invisible", 2)
+    x.leaf("Value", 0, 2)
+    x.close("Integer", 1)
 
 
 def _selected(x, f, depth):
@@ -689,6 +739,10 @@ def write_device_xml(catalog, scope):
                 x.open("EnumEntry", 2, Name="EnumEntry_%s_%s" % (f.name, symbolic),
                        NameSpace="Standard")
                 x.leaf("DisplayName", symbolic, 3)
+                if f.name == "PixelFormat" and scope == "Camera":
+                    sensor = catalog.format_sensor.get(f.enum.entries[i])
+                    if sensor != "any":
+                        x.leaf("pIsAvailable", _sensor_node(sensor) if sensor else NOT_ON_THIS_SENSOR, 3)
                 x.leaf("Value", f.enum.values[i], 3)
                 x.leaf("Symbolic", symbolic, 3)
                 x.close("EnumEntry", 2)
@@ -706,6 +760,8 @@ def write_device_xml(catalog, scope):
                 x.leaf("Streamable", "Yes", 2)
             _register_body(x, f, 2)
             x.close(tag, 1)
+    if scope == "Camera":
+        write_sensor_nodes(x, catalog)
     x.open("Port", 1, Name="Device", NameSpace="Standard")
     x.leaf("DisplayName", "Device", 2)
     x.close("Port", 1)

@@ -72,6 +72,9 @@ CameraDevice::CameraDevice(CameraIdentity identity)
     m_device.WriteInt("Width", static_cast<int64_t>(id.sensorWidth));
     m_device.WriteInt("Height", static_cast<int64_t>(id.sensorHeight));
     m_tlStream.WriteText("StreamID", "Stream0");
+    // The sensor's mosaic decides which pixel formats and colour features the node map offers
+    // (their availability reads this register). Entries' device values are their positions.
+    m_device.WriteInt("PixelColorFilter", id.color ? PixelColorFilter_BayerRG : PixelColorFilter_None);
 
     m_device.Space().SetWriteHook([this](int64_t address, int64_t length) { OnDeviceWrite(address, length); });
     m_tlStream.Space().SetReadHook([this](int64_t, int64_t) { RefreshStreamCounters(); });
@@ -327,7 +330,9 @@ void CameraDevice::OnDeviceWrite(int64_t address, int64_t length) {
         } else if (feature == "TimestampLatch") {
             m_device.WriteInt("TimestampLatchValue", static_cast<int64_t>(m_clock->Latch()));
         } else if (m_initialized && AffectsGeometry(feature)) {
-            UpdateDerivedFeatures(Derived::All);
+            // While streaming only the offsets get here (the rest is locked): the region moves.
+            const AcquisitionSettings settings = UpdateDerivedFeatures(Derived::All);
+            if (m_streaming) m_engine.UpdateSettings(settings);
         } else if (m_initialized && IsLiveSetting(feature)) {
             // Live settings leave the geometry alone: only the resulting frame rate may move.
             const AcquisitionSettings settings = UpdateDerivedFeatures(Derived::FrameRate);
