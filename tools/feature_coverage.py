@@ -54,6 +54,8 @@ def classify(catalog, acting):
             status, note = "inert", "stored and read back; nothing in the simulator reads it"
         if f.attrs.get("sensor", "any") != "any":
             note += " (colour sensors only; not available on monochrome cameras)"
+        if f.attrs.get("interface"):
+            note += " (%s cameras only)" % f.attrs["interface"]
         rows.append((f.name, f.kind, status, note))
     return rows
 

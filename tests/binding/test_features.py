@@ -281,3 +281,22 @@ def test_region_moves_while_streaming(camera):
         assert moved
     finally:
         camera.EndAcquisition()
+
+
+@pytest.mark.parametrize("fixture, tl_type, gige", [
+    ("camera", Tervolo.DeviceTLType_GigEVision, True), ("color_camera", Tervolo.DeviceTLType_USB3Vision, False),
+])
+def test_transport_features_follow_the_interface(request, fixture, tl_type, gige):
+    camera = request.getfixturevalue(fixture)
+    assert camera.DeviceTLType.GetValue() == tl_type
+    for name in ["GevSCPSPacketSize", "GevCurrentIPAddress", "GevTimestampTickFrequency"]:
+        assert Tervolo.IsAvailable(getattr(camera, name)) == gige, name
+
+
+@pytest.mark.parametrize("name", ["CxpLinkConfiguration", "Scan3dCoordinateScale", "SerialPortBaudRate",
+                                  "LogicBlockSelector", "TransferStart", "GevIEEE1588"])
+def test_what_the_simulator_cannot_do_is_not_implemented(camera, name):
+    node = getattr(camera, name)
+    assert node.GetAccessMode() == Tervolo.NI and not Tervolo.IsImplemented(node)
+    with pytest.raises(Tervolo.CorvaneException):
+        node.GetValue() if not hasattr(node, "Execute") else node.Execute()

@@ -54,12 +54,14 @@ DEVICES = {
 }
 SCOPES = tuple(DEVICES)
 ATTRIBUTE_KEYS = {"access", "unit", "min", "max", "pmax", "inc", "default", "length", "repr",
-                  "visibility", "selected", "plocked", "indexed", "sensor"}
+                  "visibility", "selected", "plocked", "indexed", "sensor", "interface"}
+# interface=GigE|USB3: the feature exists on cameras of that transport only (DeviceTLType).
+INTERFACE_TL_TYPES = {"GigE": "GigEVision", "USB3": "USB3Vision"}
 # Sensors a camera feature or pixel format can depend on (sensor=...; sensor_pixel_formats.tsv):
 # each but "any" becomes a hidden node of the camera's description that reads PixelColorFilter.
 SENSOR_MOSAICS = ("BayerRG", "BayerGB", "BayerGR", "BayerBG")
 SENSOR_KINDS = ("any", "color") + SENSOR_MOSAICS
-NOT_ON_THIS_SENSOR = "NotDeliveredBySensor"
+NOT_ON_THIS_CAMERA = "NotOnVirtualCamera"
 # An indexed register holds one element per selector value; more would be a catalog mistake.
 MAX_INDEXED_ELEMENTS = 65536
 # Each register starts on this boundary; the first one at REGISTER_BASE.
@@ -341,6 +343,21 @@ class Catalog:
                 sensor = f.attrs.get("sensor")
                 if sensor is not None and (scope != "Camera" or sensor not in SENSOR_KINDS):
                     raise CatalogError("%s.%s: sensor=%s is no camera sensor" % (scope, f.name, sensor))
+                interface = f.attrs.get("interface")
+                if interface is not None and (scope != "Camera" or interface not in INTERFACE_TL_TYPES):
+                    raise CatalogError("%s.%s: interface=%s is no camera interface" % (scope, f.name, interface))
+                if interface and sensor not in (None, "any"):
+                    raise CatalogError("%s.%s: one availability condition only" % (scope, f.name))
+        # Features the simulator cannot act on honestly are not implemented on its cameras.
+        where = "not_simulated.tsv"
+        for number, cols in _rows(self.path(where)):
+            scope, pattern, reason = cols
+            matched = [f for f in self.features.get(scope, []) if re.fullmatch(pattern, f.name)]
+            if not matched:
+                raise CatalogError("%s:%d: %s matches no %s feature" % (where, number, pattern, scope))
+            for f in matched:
+                f.attrs["implemented"] = "no"
+                f.attrs["reason"] = reason
 
     def _index_registers(self):
         """indexed=<Selector>: the feature keeps one value per selector value, as a real device
@@ -586,9 +603,15 @@ def _node_header(x, f, depth):
     x.leaf("DisplayName", display_name(f.name), depth)
     if "visibility" in f.attrs:
         x.leaf("Visibility", f.attrs["visibility"], depth)
+    # Not simulated: the virtual cameras do not have it at all.
+    if f.attrs.get("implemented") == "no":
+        x.leaf("pIsImplemented", NOT_ON_THIS_CAMERA, depth)
     # sensor: only there on that kind of sensor (colour processing on a Bayer sensor).
     if f.attrs.get("sensor", "any") != "any":
         x.leaf("pIsAvailable", _sensor_node(f.attrs["sensor"]), depth)
+    # interface: only there on cameras of that transport (GigE Vision's Gev* features).
+    if f.attrs.get("interface"):
+        x.leaf("pIsAvailable", "DeviceIs" + INTERFACE_TL_TYPES[f.attrs["interface"]], depth)
     # plocked: read-only while that feature is non-zero (settings the stream depends on).
     if f.attrs.get("plocked"):
         x.leaf("pIsLocked", f.attrs["plocked"], depth)
@@ -627,7 +650,15 @@ def write_sensor_nodes(x, catalog):
         x.lines[-1] += "PixelColorFilterReg</pVariable>"
         x.leaf("Formula", formula, 2)
         x.close("IntSwissKnife", 1)
-    x.open("Integer", 1, Name=NOT_ON_THIS_SENSOR)
+    tl_type = catalog.enum_by_name["DeviceTLTypeEnums"]
+    for tl in INTERFACE_TL_TYPES.values():
+        x.open("IntSwissKnife", 1, Name="DeviceIs" + tl)
+        x.leaf("Visibility", "Invisible", 2)
+        x.open("pVariable", 2, Name="T")
+        x.lines[-1] += "DeviceTLTypeReg</pVariable>"
+        x.leaf("Formula", "T = %d" % tl_type.values[tl_type.entries.index(tl)], 2)
+        x.close("IntSwissKnife", 1)
+    x.open("Integer", 1, Name=NOT_ON_THIS_CAMERA)
     x.leaf("Visibility", "Invisible", 2)
     x.leaf("Value", 0, 2)
     x.close("Integer", 1)
@@ -742,7 +773,7 @@ def write_device_xml(catalog, scope):
                 if f.name == "PixelFormat" and scope == "Camera":
                     sensor = catalog.format_sensor.get(f.enum.entries[i])
                     if sensor != "any":
-                        x.leaf("pIsAvailable", _sensor_node(sensor) if sensor else NOT_ON_THIS_SENSOR, 3)
+                        x.leaf("pIsAvailable", _sensor_node(sensor) if sensor else NOT_ON_THIS_CAMERA, 3)
                 x.leaf("Value", f.enum.values[i], 3)
                 x.leaf("Symbolic", symbolic, 3)
                 x.close("EnumEntry", 2)

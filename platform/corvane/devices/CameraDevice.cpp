@@ -75,6 +75,8 @@ CameraDevice::CameraDevice(CameraIdentity identity)
     // The sensor's mosaic decides which pixel formats and colour features the node map offers
     // (their availability reads this register). Entries' device values are their positions.
     m_device.WriteInt("PixelColorFilter", id.color ? PixelColorFilter_BayerRG : PixelColorFilter_None);
+    // Likewise the transport decides whether the GigE Vision features (Gev*) are there.
+    m_device.WriteInt("DeviceTLType", id.interfaceKind == "USB3" ? DeviceTLType_USB3Vision : DeviceTLType_GigEVision);
 
     m_device.Space().SetWriteHook([this](int64_t address, int64_t length) { OnDeviceWrite(address, length); });
     m_tlStream.Space().SetReadHook([this](int64_t, int64_t) { RefreshStreamCounters(); });
