@@ -7,7 +7,7 @@ or stored without effect (inert, with the reason).
 The camera's features come from the catalog (tools/catalog/data); what the virtual camera acts
 on comes from tools/catalog/data/feature_behaviour/*.tsv, one file per area of the simulator
 (`feature<TAB>acts<TAB>note`). A feature is
-  acts            listed in a behaviour file;
+  acts            listed in a behaviour file, or a selector (it picks what its features show);
   status          read-only: the camera reports it (identity, measurements, counters);
   not available   the catalog marks it unavailable on the virtual cameras (not implemented,
                   or present only on a colour sensor, which the report notes);
@@ -48,6 +48,8 @@ def classify(catalog, acting):
             status, note = "not available", f.attrs.get("reason", "not simulated")
         elif f.name in acting:
             status, note = "acts", "%s: %s" % acting[f.name]
+        elif f.attrs.get("selected") and f.access() == "RW":
+            status, note = "acts", "selector: picks which value %s shows" % f.attrs["selected"].replace("|", ", ")
         elif f.access() == "RO":
             status, note = "status", "read-only"
         else:
