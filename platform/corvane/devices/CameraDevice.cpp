@@ -75,6 +75,9 @@ CameraDevice::CameraDevice(CameraIdentity identity)
     // The sensor's mosaic decides which pixel formats and colour features the node map offers
     // (their availability reads this register). Entries' device values are their positions.
     m_device.WriteInt("PixelColorFilter", id.color ? PixelColorFilter_BayerRG : PixelColorFilter_None);
+    m_device.WriteInt("ActionDeviceKey", id.deviceKey);
+    m_device.WriteInt("ActionGroupKey", id.groupKey);
+    m_device.WriteInt("ActionGroupMask", id.groupMask);
     // Likewise the transport decides whether the GigE Vision features (Gev*) are there.
     m_device.WriteInt("DeviceTLType", id.interfaceKind == "USB3" ? DeviceTLType_USB3Vision : DeviceTLType_GigEVision);
 
@@ -621,9 +624,15 @@ void CameraDevice::WritePort(uint64_t address, const void* buffer, size_t length
 
 bool CameraDevice::OnActionCommand(uint32_t deviceKey, uint32_t groupKey, uint32_t groupMask) {
     std::lock_guard lock(m_mutex);
-    const CameraIdentity& id = m_identity;
-    if (!m_valid || deviceKey != id.deviceKey || groupKey != id.groupKey || (groupMask & id.groupMask) == 0)
-        return false;
+    if (!m_valid || deviceKey != static_cast<uint32_t>(m_device.ReadInt("ActionDeviceKey"))) return false;
+    // The command matches when one of the camera's actions has its group key and shares a bit of
+    // its group mask (the program sets them through ActionSelector; the configuration's keys are
+    // the power-up values of action 0).
+    bool matched = false;
+    for (uint64_t action = 0; action < m_device.Slot("ActionGroupKey").count && !matched; ++action)
+        matched = groupKey == static_cast<uint32_t>(m_device.ReadInt("ActionGroupKey", action)) &&
+                  (groupMask & static_cast<uint32_t>(m_device.ReadInt("ActionGroupMask", action))) != 0;
+    if (!matched) return false;
     if (m_streaming) {
         try {
             m_engine.ExecuteSoftwareTrigger();
