@@ -12,11 +12,13 @@ on comes from tools/catalog/data/feature_behaviour/*.tsv, one file per area of t
   not available   the catalog marks it unavailable on the virtual cameras (not implemented,
                   or present only on a colour sensor, which the report notes);
   inert           writable and stored, but nothing in the simulator reads it.
---check fails (exit 1) when a behaviour file names a feature the catalog does not have.
+--check fails (exit 1) when a behaviour file names a feature the catalog does not have; it
+reports inert features without a reason in tools/catalog/data/inert_reasons.tsv.
 """
 import argparse
 import collections
 import os
+import re
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -41,7 +43,11 @@ def behaviour_tables(folder=BEHAVIOUR):
     return acting
 
 
-def classify(catalog, acting):
+def inert_reasons(path=os.path.join(generate.DEFAULT_DATA, "inert_reasons.tsv")):
+    return [(re.compile(cols[0]), cols[1]) for _, cols in generate._rows(path)]
+
+
+def classify(catalog, acting, reasons=()):
     rows = []
     for f in catalog.features["Camera"]:
         if f.attrs.get("implemented") == "no":
@@ -53,7 +59,10 @@ def classify(catalog, acting):
         elif f.access() == "RO":
             status, note = "status", "read-only"
         else:
-            status, note = "inert", "stored and read back; nothing in the simulator reads it"
+            status = "inert"
+            note = next((why for pattern, why in reasons if pattern.fullmatch(f.name)), None)
+            if note is None:
+                note = "no reason given"
         if f.attrs.get("sensor", "any") != "any":
             note += " (colour sensors only; not available on monochrome cameras)"
         if f.attrs.get("interface"):
@@ -76,8 +85,12 @@ def main(argv=None):
         print("behaviour files name unknown features: " + ", ".join(unknown), file=sys.stderr)
         if args.check:
             return 1
-    rows = classify(catalog, acting)
+    rows = classify(catalog, acting, inert_reasons())
     counts = collections.Counter(status for _, _, status, _ in rows)
+    unexplained = [name for name, _, status, note in rows if status == "inert" and note == "no reason given"]
+    if unexplained:
+        print("%d inert features without a reason (tools/catalog/data/inert_reasons.tsv)" % len(unexplained),
+              file=sys.stderr)
     if args.list:
         for name, kind, status, note in rows:
             if status == args.list:
