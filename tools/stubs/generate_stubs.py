@@ -281,7 +281,10 @@ def build(proxy_source, wrapper_text):
                     annotation = mapper.python(result, for_result=True) if result else "Any"
                     if result in proxies:
                         annotation = result
-                    body.append(f"    {attr}: {annotation}")
+                    if len(call.args) > 1:
+                        body.append(f"    {attr}: {annotation}")
+                    else:  # no setter: read-only
+                        body += ["    @property", f"    def {attr}(self) -> {annotation}: ..."]
             elif isinstance(item, ast.FunctionDef):
                 if item.name == "__init__":
                     entry = f"new_{c.name}"
