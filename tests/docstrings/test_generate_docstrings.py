@@ -52,6 +52,10 @@ HEADER = textwrap.dedent("""\
         // Inline body.
         bool Ready() const { if (count) { return true; } return false; }
         void Plain();
+        // Parameterless static functions keep SWIG's one-line docstring.
+        static int Count();
+        // So do parameterless constructors.
+        Thing();
     };
 
     }  // namespace Corvane
@@ -76,7 +80,7 @@ def features(tmp_path_factory):
     ("Corvane::IThing::Hidden", False), ("Corvane::IThing::Seen", True),
     ("Corvane::IThing::count", True), ("Corvane::IThing::Secret", False),
     ("Corvane::Thing::Ready", True), ("Corvane::Thing::Plain", False),
-    ("Corvane::IThing::~IThing", False),
+    ("Corvane::IThing::~IThing", False), ("Corvane::Thing::Count", False), ("Corvane::Thing::Thing", False),
 ])
 def test_which_declarations_get_a_docstring(features, name, documented):
     assert (name in features) == documented

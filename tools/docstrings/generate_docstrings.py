@@ -155,6 +155,15 @@ def feature_member_docs(table_path):
     return docs
 
 
+def _without_self_or_parameters(declaration, classes):
+    """A static or free function, or a constructor, that takes no parameters."""
+    if not declaration.is_function or declaration.parameters.strip() not in ("", "void"):
+        return False
+    member = declaration.scope in classes
+    constructor = member and declaration.name == declaration.scope.split("::")[-1]
+    return declaration.static or constructor or not member
+
+
 def build(include_dir, table_path=None):
     classes, declarations = header_comments.scan(include_dir)
     by_scope_name = collections.defaultdict(list)
@@ -165,6 +174,8 @@ def build(include_dir, table_path=None):
     for (scope, name), forms in by_scope_name.items():
         if name.startswith("operator") or name.startswith("~"):
             continue  # operators cross under Python names; destructors keep SWIG's text
+        if all(_without_self_or_parameters(d, classes) for d in forms):
+            continue  # SWIG's one-line docstring is the whole docstring of such an entry
         resolved = [(d, _inherited_comment(d, classes, by_scope_name)) for d in forms]
         if all(comment is None for _, comment in resolved):
             continue

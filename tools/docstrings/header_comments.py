@@ -40,6 +40,7 @@ class Declaration:
     const: bool
     comment: Comment
     header: str
+    static: bool = False
 
     @property
     def is_function(self) -> bool:
@@ -159,7 +160,7 @@ def _parse_declaration(statement: str):
         result = body[:member.start()].strip()
         for word in KEYWORDS:
             result = re.sub(rf"\b{word}\b\s*", "", result)
-        return member.group(1), result.strip(), None, False
+        return member.group(1), result.strip(), None, False, False
     depth, end = 0, None
     for index in range(paren, len(text)):
         if text[index] == "(":
@@ -174,10 +175,11 @@ def _parse_declaration(statement: str):
     parameters = text[paren + 1:end].strip()
     tail = text[end + 1:]
     const = bool(re.match(r"\s*const\b", tail))
+    static = bool(re.search(r"\bstatic\b", prefix))
     result = prefix
     for word in KEYWORDS:
         result = re.sub(rf"\b{word}\b\s*", "", result)
-    return name, result.strip(), parameters, const
+    return name, result.strip(), parameters, const, static
 
 
 def scan_header(path: pathlib.Path, root: pathlib.Path):
@@ -277,8 +279,8 @@ def _record(statement, scopes, scope, access, comment_lines, header):
     parsed = _parse_declaration(statement)
     if not parsed:
         return None
-    name, result, parameters, const = parsed
-    return Declaration(scope, name, result, parameters, const, parse_comment(comment_lines), header)
+    name, result, parameters, const, static = parsed
+    return Declaration(scope, name, result, parameters, const, parse_comment(comment_lines), header, static)
 
 
 def scan(root: pathlib.Path):
