@@ -49,6 +49,7 @@ FrameSynthesizer::FrameSynthesizer(const AcquisitionSettings& settings, std::sha
     m_spanX0 = s.offsetX * m_stepX;
     m_spanW = s.width * m_stepX;
     m_pattern = s.testPattern != TestPattern_Off;
+    if (IsPolarizedFormat(s.pixelFormat)) m_polarized.emplace(s.sensorWidth, s.sensorHeight, s.polarization.colour);
 
     const double gain = std::pow(10.0, s.gainDb / 20.0);
     const double exposure = s.exposureTimeUs / kReferenceExposureUs;
@@ -165,6 +166,8 @@ void FrameSynthesizer::AddSensorRow(uint64_t frame, const Disc& disc, size_t sy,
         AddPatternRow(frame, sy, acc, add);
     else if (m_playback)
         AddPlaybackRow(m_playback->ForFrame(frame), sy, acc, add);
+    else if (m_polarized)
+        m_polarized->Row(sy, sy - m_settings.offsetY, m_spanX0, m_spanX0, m_spanW, acc[0], add);
     else
         AddSceneRow(disc, sy, size_t(frame * kBarShiftPerFrame % m_settings.sensorWidth), acc, add);
 }

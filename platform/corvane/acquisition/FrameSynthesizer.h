@@ -9,11 +9,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "acquisition/AcquisitionSettings.h"
 #include "acquisition/PixelLayout.h"
 #include "acquisition/PlaybackSource.h"
+#include "acquisition/PolarizedScene.h"
 
 namespace Corvane::detail {
 
@@ -50,6 +52,7 @@ private:
     AcquisitionSettings m_settings;
     const PixelLayout& m_layout;
     std::shared_ptr<const PlaybackSource> m_playback;
+    std::optional<PolarizedScene> m_polarized;  // polarised formats
     unsigned m_channels;      // 1 for mono layouts (luma), 3 otherwise
     size_t m_stepX, m_stepY;  // sensor pixels per delivered pixel
     size_t m_spanX0, m_spanW; // sensor columns one delivered row reads

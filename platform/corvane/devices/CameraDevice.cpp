@@ -219,6 +219,8 @@ void CameraDevice::Init() {
     GenApi::INodeMap& map = m_device.Map();
     m_features->Bind(&map);
     if (firstTime && m_identity.color) m_features->PixelFormat.SetValue(PixelFormat_BayerRG8);
+    if (firstTime && m_identity.polarized)
+        m_features->PixelFormat.SetValue(m_identity.color ? PixelFormat_BayerRGPolarized8 : PixelFormat_Polarized8);
     m_initialized = true;
     UpdateDerivedFeatures(Derived::All);
     CORVANE_LOG(LOG_LEVEL_INFO, "Camera", "Camera " << m_identity.serialNumber << " initialized");
@@ -281,6 +283,7 @@ AcquisitionSettings CameraDevice::ReadSettings() {
     s.triggerMode = static_cast<TriggerModeEnums>(m_device.ReadInt("TriggerMode", TriggerSelector_FrameStart));
     s.triggerSource = static_cast<TriggerSourceEnums>(m_device.ReadInt("TriggerSource", TriggerSelector_FrameStart));
     s.playbackFolder = m_identity.playbackFolder;
+    s.polarization = {m_identity.polarized, m_identity.color};
     s.lineTimeNs = m_identity.lineTimeNs;
 
     GenApi::INodeMap& stream = m_tlStream.Map();

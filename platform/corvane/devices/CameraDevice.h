@@ -32,6 +32,7 @@ struct CameraIdentity {
     size_t sensorWidth = 1440;
     size_t sensorHeight = 1080;
     bool color = false;             // a Bayer sensor (RG order)
+    bool polarized = false;         // a polariser array on the sensor (Polarized / BayerRGPolarized)
     uint64_t lineTimeNs = 4630;     // readout time of one sensor row: bounds the frame rate
     std::string playbackFolder;     // frames from image files instead of the synthetic scene
     std::string interfaceKind = "GigE";  // "GigE" or "USB3": which transport's features it has

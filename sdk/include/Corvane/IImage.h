@@ -13,6 +13,7 @@
 namespace Corvane {
 
 class ImagePtr;
+class ImageStatistics;
 
 #ifndef SWIG
 // Pixel memory lent to an image by its caller (the pData forms of Create and ResetImage):
@@ -186,6 +187,11 @@ public:
     virtual void Save(const char* pFilename, BMPOption& pOption) const = 0;
     // Writes the SDK's raw format, which keeps the pixel format and image attributes.
     virtual void Save(const char* pFilename, CIOption& option) const = 0;
+
+    // Fills the channels enabled in `pStatistics` (see ImageStatistics.h for what each holds).
+    // A pixel format the statistics cannot read (compressed, signed, floating point) raises
+    // CORVANE_ERR_IM_NOT_SUPPORTED; a released image CORVANE_ERR_INVALID_BUFFER.
+    virtual void CalculateStatistics(ImageStatistics& pStatistics) const = 0;
 
     // Sets the process-wide default colour processing of conversions.
     // @param defaultMethod  A colour processing algorithm other than DEFAULT.

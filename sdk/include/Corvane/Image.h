@@ -109,6 +109,7 @@ public:
     void Save(const char* pFilename, JPG2Option& pOption) const override;
     void Save(const char* pFilename, BMPOption& pOption) const override;
     void Save(const char* pFilename, CIOption& option) const override;
+    void CalculateStatistics(ImageStatistics& pStatistics) const override;
 
 #ifndef SWIG
     void* GetData() const override;
