@@ -82,6 +82,7 @@ void ValidateSettings(const AcquisitionSettings& s) {
                       "TriggerSource " << int(s.triggerSource)
                                        << " has no signal on the virtual camera; use TriggerSource Software");
 
+    ValidatePipeline(s.pipeline);
     if (s.bufferCount < 1 || s.bufferCount > kMaxBuffers)
         CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER,
                       "Stream buffer count " << s.bufferCount << " is out of range [1, " << kMaxBuffers << "]");

@@ -10,6 +10,7 @@
 #include "Corvane/CameraDefs.h"
 #include "Corvane/TransportLayerDefs.h"
 #include "acquisition/PolarizedScene.h"
+#include "acquisition/pipeline/PipelineSettings.h"
 
 namespace Corvane::detail {
 
@@ -64,6 +65,9 @@ struct AcquisitionSettings {
     std::string playbackFolder;
 
     PolarizedSensor polarization;
+    PipelineSettings pipeline;
+
+    bool operator==(const AcquisitionSettings&) const = default;
 };
 
 // Throws CORVANE_ERR_INVALID_PARAMETER naming the offending setting and its allowed range.
