@@ -102,7 +102,7 @@ def main():
     finally:
         for cam in (mono, colour):
             cam.DeInit()
-        del mono, colour
+        del cam, mono, colour
         cameras.Clear()
         system.ReleaseInstance()
 
