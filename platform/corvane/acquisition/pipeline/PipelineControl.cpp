@@ -59,6 +59,18 @@ void PipelineControl::OnWrite(std::string_view feature) {
     ShowSelected();
 }
 
+void PipelineControl::AfterUserSetLoad(bool factoryDefault) {
+    if (factoryDefault) {
+        std::lock_guard lock(m_mutex);
+        m_balance = {1.0, 1.0};
+        m_transform = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+        for (size_t i = 0; i < m_lut.size(); ++i) m_lut[i] = uint16_t(i);
+        ShowSelected();
+        return;
+    }
+    for (const char* feature : {"BalanceRatio", "ColorTransformationValue", "LUTValue"}) OnWrite(feature);
+}
+
 PipelineSettings PipelineControl::Read() const {
     std::lock_guard lock(m_mutex);
     m_unread = false;

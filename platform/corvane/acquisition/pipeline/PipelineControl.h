@@ -26,6 +26,9 @@ public:
     static bool Handles(std::string_view feature);
     void OnWrite(std::string_view feature);
     PipelineSettings Read() const;
+    // After a user set wrote the registers back: the Default set restores every selected value
+    // too; another set holds the selected ones only, which the tables take.
+    void AfterUserSetLoad(bool factoryDefault);
     // BalanceWhiteAuto Once or Continuous: balance ratios from the grey patch of a frame.
     // Returns whether it ran (the camera then applies what changed).
     bool OnFrame(const SceneMeasurement& measurement);
