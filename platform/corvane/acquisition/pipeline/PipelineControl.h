@@ -35,6 +35,9 @@ public:
 
 private:
     void ShowSelected();
+    // Settings from the registers and tables; the camera asks for them on every feature write,
+    // so they are kept, and renewed only when a pipeline register or table changes.
+    void Renew();
 
     DeviceMemory& m_device;
     mutable std::mutex m_mutex;
@@ -43,6 +46,7 @@ private:
     std::array<double, 12> m_transform{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
     std::vector<uint16_t> m_lut;
     std::vector<scene::Defect> m_defects;
+    PipelineSettings m_settings;
 };
 
 }  // namespace Corvane::detail
