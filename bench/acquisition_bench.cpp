@@ -2,9 +2,11 @@
 //   1. Rendering alone: a 2048 x 1536 frame per pixel format, ms per frame.
 //   2. Free-running 2048 x 1536 Mono8 stream with a consumer calling GetNext/Release: MB/s, fps.
 //   3. Frame pacing at 100 fps over 3 s: mean period error in percent.
+//   4. Preparing the scene (once per setting change): neutral, and with the pipeline on.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "Corvane/Exception.h"
@@ -95,6 +97,28 @@ void Pacing() {
                 (mean - 10.0) / 10.0 * 100.0, worst);
 }
 
+void Prepare() {
+    std::printf("prepare the scene 2048 x 1536 (once per setting change)\n");
+    AcquisitionSettings on = Large(PixelFormat_BayerRG8);
+    on.pipeline.balanceRatio = {1.3, 1.0, 1.6};
+    on.pipeline.gammaEnable = on.pipeline.lutEnable = on.pipeline.colorTransformationEnable = true;
+    on.pipeline.gamma = 0.6;
+    on.pipeline.lut.resize(PipelineSettings::kLutSize);
+    for (size_t i = 0; i < on.pipeline.lut.size(); ++i) on.pipeline.lut[i] = uint16_t(4095 - i);
+    on.pipeline.colorTransformation = {1.2, -.1, -.1, -.1, 1.2, -.1, -.1, -.1, 1.2, 0, 0, 0};
+    const std::pair<const char*, AcquisitionSettings> cases[] = {
+        {"Mono8", Large(PixelFormat_Mono8)}, {"BayerRG8", Large(PixelFormat_BayerRG8)}, {"BayerRG8 + pipeline", on}};
+    for (const auto& [name, settings] : cases) {
+        double best = 1e9;
+        for (int i = 0; i < 5; ++i) {
+            const auto t = Clock::now();
+            FrameSynthesizer synthesizer(settings);
+            best = std::min(best, Seconds(Clock::now() - t) * 1000.0);
+        }
+        std::printf("  %-20s %7.1f ms best of 5\n", name, best);
+    }
+}
+
 }  // namespace
 
 int main() {
@@ -102,6 +126,7 @@ int main() {
         RenderOnly();
         FreeRunningStream();
         Pacing();
+        Prepare();
     } catch (const Exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -1,5 +1,5 @@
 """Frame rate of free-running 2048 x 1536 virtual cameras, set to render as fast as they can
-(10 us exposure, no readout limit, NewestOnly buffers, nobody taking frames), next to how many
+(10 us exposure, a 1 ns line time, NewestOnly buffers, nobody taking frames), next to how many
 numpy.copy calls of one frame's bytes fit in a second in the same process:
 
     ratio = camera frames/s / numpy.copy frames/s
@@ -15,8 +15,8 @@ import tempfile
 import time
 
 CONFIG = {"cameras": [
-    {"serial": "40000001", "model": "Renderer Mono", "width": 2048, "height": 1536, "color": False, "lineTimeNs": 0},
-    {"serial": "40000002", "model": "Renderer Colour", "width": 2048, "height": 1536, "color": True, "lineTimeNs": 0},
+    {"serial": "40000001", "model": "Renderer Mono", "width": 2048, "height": 1536, "color": False, "lineTimeNs": 1},
+    {"serial": "40000002", "model": "Renderer Colour", "width": 2048, "height": 1536, "color": True, "lineTimeNs": 1},
 ]}
 _config = pathlib.Path(tempfile.mkdtemp()) / "cameras.json"
 _config.write_text(json.dumps(CONFIG))
@@ -102,7 +102,7 @@ def main():
     finally:
         for cam in (mono, colour):
             cam.DeInit()
-        del mono, colour
+        del cam, mono, colour
         cameras.Clear()
         system.ReleaseInstance()
 

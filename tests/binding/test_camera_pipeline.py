@@ -185,7 +185,15 @@ def test_selected_values_are_kept_per_selector(colour):
     assert colour.LUTValue.GetValue() == 18
     colour.LUTIndex.SetValue(17)
     assert colour.LUTValue.GetValue() == 99
-    colour.LUTValue.SetValue(17)
+    # The factory user set restores every selected value, not only the ones shown.
+    colour.UserSetSelector.SetValue(Tervolo.UserSetSelector_Default)
+    colour.UserSetLoad.Execute()
+    colour.LUTIndex.SetValue(17)
+    assert colour.LUTValue.GetValue() == 17
+    colour.BalanceRatioSelector.SetValue(Tervolo.BalanceRatioSelector_Red)
+    assert colour.BalanceRatio.GetValue() == 1.0
+    colour.ColorTransformationValueSelector.SetValue(Tervolo.ColorTransformationValueSelector_Gain22)
+    assert colour.ColorTransformationValue.GetValue() == 1.0
 
 
 def test_chart_patches_after_demosaicing(colour):

@@ -283,8 +283,14 @@ void FrameSynthesizer::PrepareScene() {
     std::normal_distribution<double> normal(0.0, sigma);
     bool any = false;
     if (bytes) {
-        m_noise8.resize(samples);
-        for (int8_t& n : m_noise8) any |= (n = int8_t(std::clamp(std::lround(normal(rng)), -127L, 127L))) != 0;
+        m_noiseUp.resize(samples);
+        m_noiseDown.resize(samples);
+        for (size_t i = 0; i < samples; ++i) {
+            const long n = std::clamp(std::lround(normal(rng)), -255L, 255L);
+            m_noiseUp[i] = uint8_t(n > 0 ? n : 0);
+            m_noiseDown[i] = uint8_t(n < 0 ? -n : 0);
+            any |= n != 0;
+        }
         m_noise = any ? Noise::Bytes : Noise::None;
     } else if (words) {
         m_noise16.resize(samples);
@@ -296,7 +302,10 @@ void FrameSynthesizer::PrepareScene() {
 
 void FrameSynthesizer::CopyRow(const uint8_t* src, size_t sampleOffset, uint8_t* dst, size_t bytes, size_t noiseAt) const {
     switch (m_noise) {
-    case Noise::Bytes: kernels::AddNoise8(src, m_noise8.data() + noiseAt + sampleOffset, dst, bytes); break;
+    case Noise::Bytes:
+        kernels::AddNoise8(src, m_noiseUp.data() + noiseAt + sampleOffset, m_noiseDown.data() + noiseAt + sampleOffset,
+                           dst, bytes);
+        break;
     case Noise::Words: kernels::AddNoise16(src, m_noise16.data() + noiseAt + sampleOffset, m_sampleMax, dst, bytes / 2); break;
     case Noise::None: std::memcpy(dst, src, bytes); break;
     }

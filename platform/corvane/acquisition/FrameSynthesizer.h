@@ -94,7 +94,7 @@ private:
     std::vector<uint8_t> m_background;
     std::array<std::vector<uint8_t>, 2> m_discRows;  // by delivered row parity (Bayer phase)
     enum class Noise { None, Bytes, Words } m_noise = Noise::None;
-    std::vector<int8_t> m_noise8;
+    std::vector<uint8_t> m_noiseUp, m_noiseDown;  // bytes: the noise's positive and negative parts
     std::vector<int16_t> m_noise16;
     uint16_t m_sampleMax = 255;
     double m_backgroundLuma = 0, m_discLuma = 0;

@@ -25,7 +25,8 @@ void RgbToYCbCr(const uint16_t* r, const uint16_t* g, const uint16_t* b, uint8_t
 
 // dst[x] = clamp(src[x] + noise[x], 0, 255); saturated samples stay saturated (the signal
 // they stand for lies beyond full scale, noise or not).
-void AddNoise8(const uint8_t* src, const int8_t* noise, uint8_t* dst, size_t n);
+// The noise comes as its positive and its negative part: dst = src + up - down.
+void AddNoise8(const uint8_t* src, const uint8_t* up, const uint8_t* down, uint8_t* dst, size_t n);
 // Little-endian words: dst[x] = clamp(src[x] + noise[x], 0, max), saturated samples kept.
 void AddNoise16(const uint8_t* src, const int16_t* noise, uint16_t max, uint8_t* dst, size_t n);
 

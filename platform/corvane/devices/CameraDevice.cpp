@@ -426,6 +426,7 @@ void CameraDevice::LoadUserSet() {
         for (const auto& [slot, bytes] : it->second)
             m_device.Space().DeviceWrite(static_cast<int64_t>(slot->address), bytes.data(), static_cast<int64_t>(bytes.size()));
     }
+    m_pipeline.AfterUserSetLoad(set == UserSetSelector_Default);
     UpdateDerivedFeatures(Derived::All);
     CORVANE_LOG(LOG_LEVEL_INFO, "Camera", "Camera " << m_identity.serialNumber << ": user set " << set << " loaded");
 }

@@ -18,6 +18,7 @@ PipelineControl::PipelineControl(DeviceMemory& device, size_t sensorWidth, size_
     for (size_t i = 0; i < m_lut.size(); ++i) m_lut[i] = uint16_t(i);
     m_device.WriteInt("DefectTablePixelCount", int64_t(m_defects.size()));
     ShowSelected();
+    Renew();
 }
 
 bool PipelineControl::Handles(std::string_view f) {
@@ -57,17 +58,29 @@ void PipelineControl::OnWrite(std::string_view feature) {
             m_lut[size_t(index)] = uint16_t(std::clamp<int64_t>(m_device.ReadInt("LUTValue"), 0, 4095));
     }
     ShowSelected();
+    Renew();
 }
 
-PipelineSettings PipelineControl::Read() const {
-    std::lock_guard lock(m_mutex);
-    m_unread = false;
-    PipelineSettings s;
+void PipelineControl::AfterUserSetLoad(bool factoryDefault) {
+    if (factoryDefault) {
+        std::lock_guard lock(m_mutex);
+        m_balance = {1.0, 1.0};
+        m_transform = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+        for (size_t i = 0; i < m_lut.size(); ++i) m_lut[i] = uint16_t(i);
+        ShowSelected();
+        Renew();
+        return;
+    }
+    for (const char* feature : {"BalanceRatio", "ColorTransformationValue", "LUTValue"}) OnWrite(feature);
+}
+
+void PipelineControl::Renew() {
+    PipelineSettings& s = m_settings;
     s.balanceRatio = {m_balance[0], 1.0, m_balance[1]};
     s.gammaEnable = m_device.ReadInt("GammaEnable") != 0;
     s.gamma = m_device.ReadFloat("Gamma");
     s.lutEnable = m_device.ReadInt("LUTEnable") != 0;
-    if (s.lutEnable) s.lut = m_lut;
+    s.lut = s.lutEnable ? m_lut : std::vector<uint16_t>{};
     // Only the RGB-to-RGB matrix is built; the camera delivers no YUV through it.
     s.colorTransformationEnable = m_device.ReadInt("ColorTransformationEnable") != 0 &&
                                   m_device.ReadInt("ColorTransformationSelector") == ColorTransformationSelector_RGBtoRGB;
@@ -79,7 +92,12 @@ PipelineSettings PipelineControl::Read() const {
     s.sharpeningThreshold = m_device.ReadFloat("SharpeningThreshold");
     s.defectCorrection = m_device.ReadInt("DefectCorrectStaticEnable") != 0;
     s.defectCorrectionMode = DefectCorrectionModeEnums(m_device.ReadInt("DefectCorrectionMode"));
-    return s;
+}
+
+PipelineSettings PipelineControl::Read() const {
+    std::lock_guard lock(m_mutex);
+    m_unread = false;
+    return m_settings;
 }
 
 bool PipelineControl::OnFrame(const SceneMeasurement& m) {
@@ -98,6 +116,7 @@ bool PipelineControl::OnFrame(const SceneMeasurement& m) {
         std::lock_guard lock(m_mutex);
         for (size_t i = 0; i < 2; ++i)
             if (std::fabs(wanted[i] - m_balance[i]) > 1e-3 * m_balance[i]) m_balance[i] = wanted[i], m_unread = true;
+        if (m_unread) m_settings.balanceRatio = {m_balance[0], 1.0, m_balance[1]};
         selected = m_device.ReadInt("BalanceRatioSelector");
         if (selected >= 0 && selected < 2) shown = m_balance[size_t(selected)];
     }

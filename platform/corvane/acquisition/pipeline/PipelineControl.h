@@ -26,12 +26,18 @@ public:
     static bool Handles(std::string_view feature);
     void OnWrite(std::string_view feature);
     PipelineSettings Read() const;
+    // After a user set wrote the registers back: the Default set restores every selected value
+    // too; another set holds the selected ones only, which the tables take.
+    void AfterUserSetLoad(bool factoryDefault);
     // BalanceWhiteAuto Once or Continuous: balance ratios from the grey patch of a frame.
     // Returns whether it ran (the camera then applies what changed).
     bool OnFrame(const SceneMeasurement& measurement);
 
 private:
     void ShowSelected();
+    // Settings from the registers and tables; the camera asks for them on every feature write,
+    // so they are kept, and renewed only when a pipeline register or table changes.
+    void Renew();
 
     DeviceMemory& m_device;
     mutable std::mutex m_mutex;
@@ -40,6 +46,7 @@ private:
     std::array<double, 12> m_transform{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
     std::vector<uint16_t> m_lut;
     std::vector<scene::Defect> m_defects;
+    PipelineSettings m_settings;
 };
 
 }  // namespace Corvane::detail
