@@ -89,3 +89,19 @@ def test_camera_acquisition_cycle(system):
     del camera
     cameras.Clear()
     gc.collect()
+
+
+def test_a_broken_camera_configuration_is_an_error_not_a_crash(isolated, tmp_path, monkeypatch):
+    config = tmp_path / "cameras.json"
+    config.write_text('{"cameras": [{"serial": "1", "lineTimeNs": 0}]}')
+    monkeypatch.setenv("CORVANE_VIRTUAL_CAMERAS", str(config))
+    result = isolated("""
+        import Tervolo
+        for attempt in range(2):
+            try:
+                Tervolo.System.GetInstance().GetCameras()
+            except Tervolo.CorvaneException as error:
+                print("refused", Tervolo.CorvaneException.errorcode == Tervolo.CORVANE_ERR_INVALID_PARAMETER)
+    """)
+    assert result.stdout.split("\\n")[:2] == ["refused True"] * 2, result.stdout + result.stderr
+    assert result.returncode == 0 and "terminate" not in result.stderr, result.stderr

@@ -1,17 +1,29 @@
 #include "devices/DeviceRegistry.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "core/Throw.h"
 #include "logging/Logger.h"
 
 namespace Corvane::detail {
 
+namespace {
+std::atomic<DeviceRegistry*> g_created{nullptr};
+}  // namespace
+
 DeviceRegistry& DeviceRegistry::Instance() {
     // Never destroyed: programs may hold cameras and nodes until the very end of the process.
-    static DeviceRegistry* registry = new DeviceRegistry();
+    // A configuration that cannot be read throws here, and the next call tries again.
+    static DeviceRegistry* registry = [] {
+        auto* created = new DeviceRegistry();
+        g_created = created;
+        return created;
+    }();
     return *registry;
 }
+
+DeviceRegistry* DeviceRegistry::IfCreated() { return g_created.load(); }
 
 DeviceRegistry::DeviceRegistry() {
     m_interfaces = {{"GEV-VIRTUAL-0", "Virtual GigE Vision interface", "GigE"},

@@ -25,6 +25,9 @@ struct InterfaceIdentity {
 class DeviceRegistry {
 public:
     static DeviceRegistry& Instance();
+    // The registry if it was ever created, else nullptr: for the exit path, which must not
+    // read the camera configuration (and fail on it) only to stop what never started.
+    static DeviceRegistry* IfCreated();
 
     const std::vector<InterfaceIdentity>& Interfaces() const { return m_interfaces; }
     // The cameras plugged in now, optionally only those of one interface.

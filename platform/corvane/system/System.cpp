@@ -104,7 +104,8 @@ detail::SystemState& System::State() { return *m_state; }
 void System::StopEventDelivery() {
     // No callback starts from now on; those running finish first.
     detail::DeliveryGate::Instance().Close();
-    for (const auto& camera : detail::DeviceRegistry::Instance().AllCameras()) camera->Device().StopEventThreads();
+    if (auto* registry = detail::DeviceRegistry::IfCreated())
+        for (const auto& camera : registry->AllCameras()) camera->Device().StopEventThreads();
     detail::Logger::Instance().Shutdown();
 }
 
