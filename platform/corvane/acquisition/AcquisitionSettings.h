@@ -9,6 +9,7 @@
 
 #include "Corvane/CameraDefs.h"
 #include "Corvane/TransportLayerDefs.h"
+#include "acquisition/ChunkSettings.h"
 
 namespace Corvane::detail {
 
@@ -61,6 +62,8 @@ struct AcquisitionSettings {
 
     // When not empty, frames are the folder's images (PGM/PPM) in name order, cycling.
     std::string playbackFolder;
+
+    ChunkSettings chunks;
 };
 
 // Throws CORVANE_ERR_INVALID_PARAMETER naming the offending setting and its allowed range.

@@ -18,6 +18,7 @@
 #include "devices/CameraEvents.h"
 #include "devices/DeviceMemory.h"
 #include "devices/FileAccess.h"
+#include "devices/behaviour/ChunkFeatures.h"
 
 namespace Corvane::detail {
 
@@ -36,6 +37,7 @@ struct CameraIdentity {
     std::string playbackFolder;     // frames from image files instead of the synthetic scene
     uint32_t ipAddress = 0;         // GigE devices; 0 for USB
     uint32_t deviceKey = 0, groupKey = 0, groupMask = 0;  // action commands
+    bool inference = false;         // runs the on-camera detector (chunks and events)
 };
 
 class CameraDevice : public std::enable_shared_from_this<CameraDevice> {
@@ -131,6 +133,7 @@ private:
     DeviceMemory m_tlDevice;
     DeviceMemory m_tlStream;
     FileAccess m_fileAccess;  // firmware slots, written through the file-access features
+    ChunkFeatures m_chunkFeatures;
     std::shared_ptr<CameraNodes> m_features;
     std::vector<UserBuffer> m_userBuffers;
     std::shared_ptr<void> m_userBufferKeeper;

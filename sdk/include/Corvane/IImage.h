@@ -13,6 +13,7 @@
 namespace Corvane {
 
 class ImagePtr;
+class ChunkData;
 
 #ifndef SWIG
 // Pixel memory lent to an image by its caller (the pData forms of Create and ResetImage):
@@ -81,6 +82,9 @@ public:
     virtual bool HasCRC() const = 0;
     virtual bool CheckCRC() const = 0;
     virtual ImageStatus GetImageStatus() const = 0;
+    // The chunks the camera appended to this frame. The reference is valid while the image
+    // lives; once the image is released its getters raise CORVANE_ERR_INVALID_BUFFER.
+    virtual const ChunkData& GetChunkData() const = 0;
 
     // Gives an acquired image's buffer back to its stream; a no-op for other images.
     virtual void Release() = 0;
