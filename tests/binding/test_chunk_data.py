@@ -265,8 +265,10 @@ def test_chunk_values_reflect_the_frame(chunk_camera):
             chunks.SetChunks(cam.GetNodeMap())
             assert cam.ChunkFrameID.GetValue() == image.GetFrameID()
             assert cam.ChunkExposureTime.GetValue() == pytest.approx(1000.0)
+            copy = Tervolo.Image.Create(image)  # a deep copy takes the chunks along
             image.Release()
             assert error_code(chunks.GetFrameID) == Tervolo.CORVANE_ERR_INVALID_BUFFER
+            assert copy.GetChunkData().GetFrameID() == copy.GetFrameID() and copy.CheckCRC()
     finally:
         cam.EndAcquisition()
         cam.OffsetX.SetValue(0)
