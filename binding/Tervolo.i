@@ -16,6 +16,7 @@
 %include "genapi/constants_gcutilities.i"
 %include "devices/constants_late.i"
 %include "genapi/genapi.i"
+%include "images/chunk_data.i"
 %include "images/images.i"
 %include "devices/genapi_types.i"
 %include "events/directors.i"

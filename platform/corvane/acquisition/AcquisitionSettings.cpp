@@ -1,4 +1,5 @@
 #include "acquisition/AcquisitionSettings.h"
+#include "acquisition/ChunkWriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -92,7 +93,9 @@ void ValidateSettings(const AcquisitionSettings& s) {
                       "Stream buffer handling mode " << int(s.bufferHandlingMode) << " is not a handling mode");
 }
 
-size_t PayloadSize(const AcquisitionSettings& s) { return LayoutOf(s.pixelFormat).FrameBytes(s.width, s.height); }
+size_t PayloadSize(const AcquisitionSettings& s) {
+    return LayoutOf(s.pixelFormat).FrameBytes(s.width, s.height) + ChunkPayloadBytes(s);
+}
 
 uint64_t MinimumFramePeriodNs(const AcquisitionSettings& s) {
     const uint64_t exposure = uint64_t(std::llround(s.exposureTimeUs * 1000.0));
@@ -128,6 +131,7 @@ void CheckLiveChange(const AcquisitionSettings& a, const AcquisitionSettings& b)
     CORVANE_LOCKED(bufferHandlingMode, "Stream buffer handling mode")
     CORVANE_LOCKED(playbackFolder, "Playback folder")
     CORVANE_LOCKED(lineTimeNs, "Line time")
+    CORVANE_LOCKED(chunks, "Chunk selection")
 #undef CORVANE_LOCKED
 }
 

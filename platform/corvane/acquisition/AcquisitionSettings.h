@@ -11,6 +11,7 @@
 #include "Corvane/TransportLayerDefs.h"
 #include "acquisition/PolarizedScene.h"
 #include "acquisition/pipeline/PipelineSettings.h"
+#include "acquisition/ChunkSettings.h"
 
 namespace Corvane::detail {
 
@@ -66,6 +67,7 @@ struct AcquisitionSettings {
 
     PolarizedSensor polarization;
     PipelineSettings pipeline;
+    ChunkSettings chunks;
 
     bool operator==(const AcquisitionSettings&) const = default;
 };

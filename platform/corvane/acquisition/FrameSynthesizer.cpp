@@ -69,7 +69,11 @@ FrameSynthesizer::FrameSynthesizer(const AcquisitionSettings& settings, std::sha
 }
 
 FrameSynthesizer::Disc FrameSynthesizer::DiscAt(uint64_t frame) const {
-    const double w = double(m_settings.sensorWidth), h = double(m_settings.sensorHeight);
+    return DiscAt(m_settings.sensorWidth, m_settings.sensorHeight, frame);
+}
+
+FrameSynthesizer::Disc FrameSynthesizer::DiscAt(size_t sensorWidth, size_t sensorHeight, uint64_t frame) {
+    const double w = double(sensorWidth), h = double(sensorHeight);
     const double t = double(frame % 3600);
     const double cx = w / 2 + 0.35 * w * std::sin(2 * std::numbers::pi * t / 120.0);
     const double cy = h / 2 + 0.30 * h * std::sin(2 * std::numbers::pi * t / 90.0);

@@ -33,7 +33,8 @@ public:
 
     const AcquisitionSettings& Settings() const { return m_settings; }
     const PixelLayout& Layout() const { return m_layout; }
-    size_t PayloadSize() const { return m_layout.FrameBytes(m_settings.width, m_settings.height); }
+    // The pixels and the chunks appended after them.
+    size_t PayloadSize() const { return detail::PayloadSize(m_settings); }
     std::shared_ptr<const PlaybackSource> Playback() const { return m_playback; }
 
     // Writes frame `frameIndex` (PayloadSize bytes) to `out`; the same index gives the same
@@ -45,10 +46,13 @@ public:
     // Scene level at the reference exposure (10 ms, 0 dB) relative to full scale.
     static constexpr double kReferenceExposureUs = 10000.0;
 
-private:
+    // The moving disc of the scene in frame `frame`: centre and radius in sensor pixels.
     struct Disc {
         long cx, cy, radius;
     };
+    static Disc DiscAt(size_t sensorWidth, size_t sensorHeight, uint64_t frame);
+
+private:
     using Rows = std::array<int32_t*, 3>;
     // Sensor row `sy` over the span into `acc`: stored, or added when `add` (vertical binning).
     void AddSensorRow(uint64_t frame, size_t sy, const Rows& acc, bool add);

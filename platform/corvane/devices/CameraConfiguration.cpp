@@ -79,6 +79,7 @@ std::vector<std::pair<CameraIdentity, std::string>> ParseCameraConfiguration(con
             id.sensorHeight = WholeNumber(entry, "height", id.sensorHeight, UINT32_MAX, serial, source);
             id.playbackFolder = entry.value("playback", std::string());
             id.polarized = entry.value("polarized", false);
+            id.inference = entry.value("inference", false);
             id.lineTimeNs = WholeNumber(entry, "lineTimeNs", id.lineTimeNs, UINT64_MAX, serial, source);
             if (id.lineTimeNs == 0 || id.lineTimeNs > 1000000)
                 CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER,

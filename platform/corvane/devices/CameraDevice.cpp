@@ -105,6 +105,7 @@ namespace {
 constexpr uint64_t kEventExposureEnd = 0x9001;
 constexpr uint64_t kEventError = 0x9002;
 constexpr uint64_t kEventTest = 0x4FFF;
+constexpr uint64_t kEventInference = 0x9003;
 }  // namespace
 
 void CameraDevice::RaiseDeviceEvent(const char* name, uint64_t eventId, uint64_t frameId, int64_t errorCode) {
@@ -128,6 +129,12 @@ void CameraDevice::OnFrame(const FrameHandle& frame) {
         exposureEnd = m_notifications.count(EventSelector_ExposureEnd) > 0;
     }
     if (exposureEnd) RaiseDeviceEvent("ExposureEnd", kEventExposureEnd, frame.info.frameId, 0);
+    const AcquisitionSettings settings = m_engine.Settings();
+    ChunkFeatures::AppendTo(frame, settings, m_device);
+    if (m_identity.inference) {
+        const auto payload = ChunkFeatures::InferenceEventPayload(settings, frame.info.frameId);
+        m_events.DeliverDeviceEvent("EventInference", kEventInference, payload.data(), payload.size());
+    }
     const bool exposureActive = m_autoExposure.OnFrame(frame.info.measurement);
     if (m_pipeline.OnFrame(frame.info.measurement) || exposureActive) ApplyAutomaticChange();
 }
@@ -302,6 +309,7 @@ AcquisitionSettings CameraDevice::ReadSettings() {
     s.polarization = {m_identity.polarized, m_identity.color};
     s.lineTimeNs = m_identity.lineTimeNs;
     s.pipeline = m_pipeline.Read();
+    s.chunks = m_chunkFeatures.Read(m_device, m_identity.inference);
 
     GenApi::INodeMap& stream = m_tlStream.Map();
     s.bufferCount = static_cast<size_t>(m_tlStream.ReadInt("StreamBufferCountManual"));
@@ -354,6 +362,8 @@ void CameraDevice::OnDeviceWrite(int64_t address, int64_t length) {
             RaiseDeviceEvent("Test", kEventTest, 0, 0);
         } else if (feature == "TimestampLatch") {
             m_device.WriteInt("TimestampLatchValue", static_cast<int64_t>(m_clock->Latch()));
+        } else if (m_chunkFeatures.OnWrite(feature, m_device)) {
+            if (m_initialized) UpdateDerivedFeatures(Derived::All);
         } else if (m_initialized && AffectsGeometry(feature)) {
             // While streaming only the offsets get here (the rest is locked): the region moves.
             const AcquisitionSettings settings = UpdateDerivedFeatures(Derived::All);
@@ -553,6 +563,7 @@ ImagePtr CameraDevice::GetNextImage(uint64_t timeoutMs, uint64_t streamIndex) {
     metadata.streamIndex = frame.info.streamIndex;
     metadata.timeStamp = frame.info.timestampNs;
     metadata.status = frame.info.status;
+    ChunkFeatures::Describe(frame, m_engine.Settings(), metadata);
     PixelStorage pixels;
     pixels.data = frame.data;
     pixels.size = frame.bufferSize;

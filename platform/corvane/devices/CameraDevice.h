@@ -20,6 +20,7 @@
 #include "devices/CameraEvents.h"
 #include "devices/DeviceMemory.h"
 #include "devices/FileAccess.h"
+#include "devices/behaviour/ChunkFeatures.h"
 
 namespace Corvane::detail {
 
@@ -40,6 +41,7 @@ struct CameraIdentity {
     std::string interfaceKind = "GigE";  // "GigE" or "USB3": which transport's features it has
     uint32_t ipAddress = 0;         // GigE devices; 0 for USB
     uint32_t deviceKey = 0, groupKey = 0, groupMask = 0;  // action commands
+    bool inference = false;         // runs the on-camera detector (chunks and events)
 };
 
 class CameraDevice : public std::enable_shared_from_this<CameraDevice> {
@@ -140,6 +142,7 @@ private:
     FileAccess m_fileAccess;  // firmware slots, written through the file-access features
     PipelineControl m_pipeline;
     AutoExposure m_autoExposure;
+    ChunkFeatures m_chunkFeatures;
     std::shared_ptr<CameraNodes> m_features;
     std::vector<UserBuffer> m_userBuffers;
     std::shared_ptr<void> m_userBufferKeeper;

@@ -7,7 +7,9 @@
 #include <limits>
 #include <utility>
 
+#include "Corvane/ChunkData.h"
 #include "core/Throw.h"
+#include "images/chunks/ChunkLayout.h"
 #include "images/ImageState.h"
 
 namespace Corvane {
@@ -35,10 +37,15 @@ bool IsCompressedPayload(PayloadTypeInfoIDs type) {
     }
 }
 
+bool CarriesChunks(PayloadTypeInfoIDs type) {
+    return type == PAYLOAD_TYPE_CHUNK_DATA || type == PAYLOAD_TYPE_EXTENDED_CHUNK || type == PAYLOAD_TYPE_CHUNK_ONLY;
+}
+
 // Gives an acquired buffer back to its stream, once.
 void GiveBack(ImageState& state) noexcept {
     if (state.released || !state.onRelease) return;
     state.released = true;
+    state.chunks->Release();
     try {
         state.onRelease();
     } catch (...) {
@@ -146,6 +153,19 @@ bool Image::IsInUse() {
 bool Image::HasCRC() const { CORVANE_IMAGE_READ(m_state->metadata.crc.has_value()); }
 ImageStatus Image::GetImageStatus() const { CORVANE_IMAGE_READ(m_state->metadata.status); }
 
+const ChunkData& Image::GetChunkData() const {
+    std::lock_guard<std::recursive_mutex> lock(m_state->mutex);
+    RequireNotReleased(*m_state);
+    auto table = std::make_shared<detail::ChunkTable>();
+    if (CarriesChunks(m_state->metadata.tlPayloadType)) {
+        const size_t payload = std::min(m_state->metadata.validPayloadSize.value_or(m_state->pixels.size), m_state->pixels.size);
+        *table = detail::ParseChunks(m_state->pixels.data, payload);
+    }
+    m_state->chunks->Set(std::move(table));
+    if (!m_state->chunkData) m_state->chunkData = std::make_shared<ChunkData>(m_state->chunks);
+    return *m_state->chunkData;
+}
+
 #undef CORVANE_IMAGE_READ
 
 float Image::GetDataAbsoluteMin() const {
@@ -232,7 +252,11 @@ void Image::DeepCopy(const ImagePtr pSrcImage) {
     detail::PixelStorage previous;  // let go of after the lock: its keeper may need other locks
     std::scoped_lock lock(m_state->mutex, from.mutex);
     RequireNotReleased(from);
-    const size_t bytes = std::min(source->GetImageSize(), from.pixels.size);
+    // A payload with chunks is copied whole, so the copy keeps its chunk data.
+    const size_t payload = CarriesChunks(from.metadata.tlPayloadType)
+                               ? std::max(source->GetImageSize(), from.metadata.validPayloadSize.value_or(0))
+                               : source->GetImageSize();
+    const size_t bytes = std::min(payload, from.pixels.size);
     auto pixels = detail::PixelStorage::Allocate(bytes);
     if (bytes != 0) std::memcpy(pixels.data, from.pixels.data, bytes);
     GiveBack(*m_state);
@@ -302,6 +326,10 @@ void Image::ResetImage(size_t width, size_t height, size_t offsetX, size_t offse
     m_state->metadata.tlPayloadType = dataPayloadType;
     m_state->geometry = geometry;
     m_state->dataSize = compressed ? dataSize : 0;
+    if (CarriesChunks(dataPayloadType) && dataSize != 0) {
+        m_state->metadata.validPayloadSize = dataSize;
+        m_state->metadata.crc = detail::PeekChunkCRC(static_cast<const uint8_t*>(data.data), dataSize);
+    }
     previous = std::exchange(m_state->pixels, detail::PixelStorage{static_cast<uint8_t*>(data.data),
                                            data.capacity != SIZE_MAX ? data.capacity : needed, data.keeper});
     m_state->onRelease = nullptr;

@@ -11,6 +11,11 @@
 #include "Corvane/CameraDefs.h"
 #include "Corvane/CorvaneDefs.h"
 #include "images/PixelFormatInfo.h"
+#include "images/chunks/ChunkSource.h"
+
+namespace Corvane {
+class ChunkData;
+}
 
 namespace Corvane::detail {
 
@@ -59,6 +64,10 @@ public:
     // Gives an acquired buffer back to its stream; called once, by Release.
     std::function<void()> onRelease;
     bool released = false;
+    // What GetChunkData hands out: one object for the image's life, reading the chunks of
+    // its current payload; released with the buffer.
+    std::shared_ptr<ChunkSource> chunks = std::make_shared<ChunkSource>();
+    std::shared_ptr<ChunkData> chunkData;
     // Guards the fields above: the stream, the user and other threads may touch one image.
     mutable std::recursive_mutex mutex;
 };

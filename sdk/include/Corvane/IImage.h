@@ -14,6 +14,7 @@ namespace Corvane {
 
 class ImagePtr;
 class ImageStatistics;
+class ChunkData;
 
 #ifndef SWIG
 // Pixel memory lent to an image by its caller (the pData forms of Create and ResetImage):
@@ -116,6 +117,9 @@ public:
     virtual bool CheckCRC() const = 0;
     // Why an image is incomplete, or IMAGE_NO_ERROR.
     virtual ImageStatus GetImageStatus() const = 0;
+    // The chunks the camera appended to this frame. The reference is valid while the image
+    // lives; once the image is released its getters raise CORVANE_ERR_INVALID_BUFFER.
+    virtual const ChunkData& GetChunkData() const = 0;
 
     // Gives an acquired image's buffer back to its stream, so the camera can fill it again. The image
     // must not be read afterwards. Releasing twice, or an image that was not acquired, does nothing.

@@ -89,6 +89,7 @@ public:
     bool HasCRC() const override;
     bool CheckCRC() const override;
     ImageStatus GetImageStatus() const override;
+    const ChunkData& GetChunkData() const override;
     void Release() override;
     void DeepCopy(const ImagePtr pSrcImage) override;
     ImagePtr Convert(PixelFormatEnums format, ColorProcessingAlgorithm colorAlgorithm = DEFAULT) const override;
