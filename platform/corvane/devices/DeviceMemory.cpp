@@ -83,17 +83,27 @@ void DeviceMemory::WriteInt(std::string_view feature, uint64_t index, int64_t va
 }
 
 bool DeviceMemory::WriteIntIfChanged(std::string_view feature, int64_t value) {
+    return WriteIntIfChanged(feature, 0, value);
+}
+
+bool DeviceMemory::WriteIntIfChanged(std::string_view feature, uint64_t index, int64_t value) {
     const RegisterSlot& slot = Slot(feature);
+    const uint64_t address = ElementAddress(slot, index);
     const uint64_t raw = static_cast<uint64_t>(value) & (slot.length == 8 ? ~uint64_t{0} : 0xFFFFFFFFu);
-    if (m_space->ReadUInt(slot.address, slot.length) == raw) return false;
-    m_space->WriteUInt(slot.address, slot.length, raw);
+    if (m_space->ReadUInt(address, slot.length) == raw) return false;
+    m_space->WriteUInt(address, slot.length, raw);
     return true;
 }
 
 bool DeviceMemory::WriteFloatIfChanged(std::string_view feature, double value) {
+    return WriteFloatIfChanged(feature, 0, value);
+}
+
+bool DeviceMemory::WriteFloatIfChanged(std::string_view feature, uint64_t index, double value) {
     const RegisterSlot& slot = Slot(feature);
-    if (m_space->ReadFloat(slot.address, slot.length) == value) return false;
-    m_space->WriteFloat(slot.address, slot.length, value);
+    const uint64_t address = ElementAddress(slot, index);
+    if (m_space->ReadFloat(address, slot.length) == value) return false;
+    m_space->WriteFloat(address, slot.length, value);
     return true;
 }
 

@@ -44,7 +44,9 @@ public:
     // Writes only a different value, so that nodes over an unchanged register keep their
     // caches and hear of nothing; returns whether it wrote.
     bool WriteIntIfChanged(std::string_view feature, int64_t value);
+    bool WriteIntIfChanged(std::string_view feature, uint64_t index, int64_t value);
     bool WriteFloatIfChanged(std::string_view feature, double value);
+    bool WriteFloatIfChanged(std::string_view feature, uint64_t index, double value);
     // The feature whose register (or one of whose elements) starts at address, or nullptr.
     const Virtual::RegisterSlot* SlotAt(int64_t address) const;
     // Address of element `index` of a feature's register; throws past its elements.

@@ -17,8 +17,23 @@ PipelineControl::PipelineControl(DeviceMemory& device, size_t sensorWidth, size_
     : m_device(device), m_lut(PipelineSettings::kLutSize), m_defects(scene::HotPixels(sensorWidth, sensorHeight)) {
     for (size_t i = 0; i < m_lut.size(); ++i) m_lut[i] = uint16_t(i);
     m_device.WriteInt("DefectTablePixelCount", int64_t(m_defects.size()));
+    StoreAll();
     ShowSelected();
     Renew();
+}
+
+// BalanceRatio (per BalanceRatioSelector) and LUTValue (per LUTIndex) have one register element
+// per selector value: the values kept here are written to all of them.
+void PipelineControl::StoreAll() {
+    for (size_t i = 0; i < m_balance.size(); ++i) m_device.WriteFloatIfChanged("BalanceRatio", i, m_balance[i]);
+    for (size_t i = 0; i < m_lut.size(); ++i) m_device.WriteIntIfChanged("LUTValue", i, m_lut[i]);
+}
+
+void PipelineControl::LoadAll() {
+    for (size_t i = 0; i < m_balance.size(); ++i)
+        m_balance[i] = std::clamp(m_device.ReadFloat("BalanceRatio", i), kMinRatio, kMaxRatio);
+    for (size_t i = 0; i < m_lut.size(); ++i)
+        m_lut[i] = uint16_t(std::clamp<int64_t>(m_device.ReadInt("LUTValue", i), 0, 4095));
 }
 
 bool PipelineControl::Handles(std::string_view f) {
@@ -33,11 +48,12 @@ bool PipelineControl::Handles(std::string_view f) {
 
 void PipelineControl::ShowSelected() {
     const int64_t ratio = m_device.ReadInt("BalanceRatioSelector");
-    if (ratio >= 0 && ratio < 2) m_device.WriteFloatIfChanged("BalanceRatio", m_balance[size_t(ratio)]);
+    if (ratio >= 0 && ratio < 2) m_device.WriteFloatIfChanged("BalanceRatio", uint64_t(ratio), m_balance[size_t(ratio)]);
     const int64_t value = m_device.ReadInt("ColorTransformationValueSelector");
     if (value >= 0 && value < 12) m_device.WriteFloatIfChanged("ColorTransformationValue", m_transform[size_t(value)]);
     const int64_t index = m_device.ReadInt("LUTIndex");
-    if (index >= 0 && size_t(index) < m_lut.size()) m_device.WriteIntIfChanged("LUTValue", m_lut[size_t(index)]);
+    if (index >= 0 && size_t(index) < m_lut.size())
+        m_device.WriteIntIfChanged("LUTValue", uint64_t(index), m_lut[size_t(index)]);
     const int64_t defect = m_device.ReadInt("DefectTableIndex");
     const bool known = defect >= 0 && size_t(defect) < m_defects.size();
     m_device.WriteIntIfChanged("DefectTableCoordinateX", known ? m_defects[size_t(defect)].x : 0);
@@ -48,14 +64,14 @@ void PipelineControl::OnWrite(std::string_view feature) {
     std::lock_guard lock(m_mutex);
     if (feature == "BalanceRatio") {
         const int64_t ratio = m_device.ReadInt("BalanceRatioSelector");
-        if (ratio >= 0 && ratio < 2) m_balance[size_t(ratio)] = m_device.ReadFloat("BalanceRatio");
+        if (ratio >= 0 && ratio < 2) m_balance[size_t(ratio)] = m_device.ReadFloat("BalanceRatio", uint64_t(ratio));
     } else if (feature == "ColorTransformationValue") {
         const int64_t value = m_device.ReadInt("ColorTransformationValueSelector");
         if (value >= 0 && value < 12) m_transform[size_t(value)] = m_device.ReadFloat("ColorTransformationValue");
     } else if (feature == "LUTValue") {
         const int64_t index = m_device.ReadInt("LUTIndex");
         if (index >= 0 && size_t(index) < m_lut.size())
-            m_lut[size_t(index)] = uint16_t(std::clamp<int64_t>(m_device.ReadInt("LUTValue"), 0, 4095));
+            m_lut[size_t(index)] = uint16_t(std::clamp<int64_t>(m_device.ReadInt("LUTValue", uint64_t(index)), 0, 4095));
     }
     ShowSelected();
     Renew();
@@ -67,11 +83,16 @@ void PipelineControl::AfterUserSetLoad(bool factoryDefault) {
         m_balance = {1.0, 1.0};
         m_transform = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
         for (size_t i = 0; i < m_lut.size(); ++i) m_lut[i] = uint16_t(i);
+        StoreAll();
         ShowSelected();
         Renew();
         return;
     }
-    for (const char* feature : {"BalanceRatio", "ColorTransformationValue", "LUTValue"}) OnWrite(feature);
+    {
+        std::lock_guard lock(m_mutex);
+        LoadAll();  // a user set holds every selector value's element
+    }
+    OnWrite("ColorTransformationValue");
 }
 
 void PipelineControl::Renew() {
@@ -110,19 +131,17 @@ bool PipelineControl::OnFrame(const SceneMeasurement& m) {
     if (r <= 0 || g <= 0 || b <= 0) return false;
     // Measured before white balance: one step brings the patch to grey.
     const std::array<double, 2> wanted{std::clamp(g / r, kMinRatio, kMaxRatio), std::clamp(g / b, kMinRatio, kMaxRatio)};
-    double shown = 0;
-    int64_t selected = -1;
+    std::array<double, 2> balance{};
     {
         std::lock_guard lock(m_mutex);
         for (size_t i = 0; i < 2; ++i)
             if (std::fabs(wanted[i] - m_balance[i]) > 1e-3 * m_balance[i]) m_balance[i] = wanted[i], m_unread = true;
         if (m_unread) m_settings.balanceRatio = {m_balance[0], 1.0, m_balance[1]};
-        selected = m_device.ReadInt("BalanceRatioSelector");
-        if (selected >= 0 && selected < 2) shown = m_balance[size_t(selected)];
+        balance = m_balance;
     }
     // Register writes reach the node map's lock: not while holding ours (a user's write holds
-    // that lock first, then ours).
-    if (selected >= 0 && selected < 2) m_device.WriteFloatIfChanged("BalanceRatio", shown);
+    // that lock first, then ours). Each ratio has its own element (per BalanceRatioSelector).
+    for (size_t i = 0; i < 2; ++i) m_device.WriteFloatIfChanged("BalanceRatio", i, balance[i]);
     if (mode == BalanceWhiteAuto_Once) m_device.WriteInt("BalanceWhiteAuto", BalanceWhiteAuto_Off);
     return true;
 }

@@ -35,6 +35,8 @@ public:
 
 private:
     void ShowSelected();
+    void StoreAll();
+    void LoadAll();
     // Settings from the registers and tables; the camera asks for them on every feature write,
     // so they are kept, and renewed only when a pipeline register or table changes.
     void Renew();

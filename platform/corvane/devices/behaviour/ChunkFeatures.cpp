@@ -44,17 +44,12 @@ int64_t ReadOr(DeviceMemory& device, std::string_view feature, int64_t fallback)
 
 }  // namespace
 
-ChunkFeatures::ChunkFeatures() { m_enabled[ChunkSelector_Image] = true; }
-
 bool ChunkFeatures::OnWrite(std::string_view feature, DeviceMemory& device) {
     if (feature != "ChunkSelector" && feature != "ChunkEnable" && feature != "ChunkModeActive") return false;
-    const int64_t selector = ReadOr(device, "ChunkSelector", -1);
-    if (selector < 0 || selector >= NUM_CHUNKSELECTOR) return true;
-    std::lock_guard lock(m_mutex);
-    if (feature == "ChunkEnable" && selector != ChunkSelector_Image)
-        m_enabled[size_t(selector)] = ReadOr(device, "ChunkEnable", 0) != 0;
-    // The register shows the selected entry's value (the image's cannot be switched off).
-    device.WriteIntIfChanged("ChunkEnable", m_enabled[size_t(selector)] ? 1 : 0);
+    // ChunkEnable keeps one value per ChunkSelector entry in its own register element; the
+    // image's cannot be switched off.
+    if (ReadOr(device, "ChunkSelector", -1) == ChunkSelector_Image)
+        device.WriteIntIfChanged("ChunkEnable", ChunkSelector_Image, 1);
     return true;
 }
 
@@ -62,9 +57,9 @@ ChunkSettings ChunkFeatures::Read(DeviceMemory& device, bool detector) const {
     ChunkSettings settings;
     settings.active = ReadOr(device, "ChunkModeActive", 0) != 0;
     settings.detector = detector && settings.active;
-    std::lock_guard lock(m_mutex);
     for (const EntryChunks& e : kEntries) {
-        if (!m_enabled[e.entry]) continue;
+        if (e.entry != ChunkSelector_Image && device.ReadInt("ChunkEnable", static_cast<uint64_t>(e.entry)) == 0)
+            continue;
         settings.enabled[size_t(e.first)] = true;
         settings.enabled[size_t(e.second)] = true;
     }

@@ -1,6 +1,6 @@
 // The camera's chunk features: ChunkModeActive switches chunk data on, ChunkSelector chooses a
 // chunk and ChunkEnable says whether it is sent. ChunkEnable holds one value per selector
-// entry (kept here; the register shows the selected entry's). Each entry sends these chunks:
+// entry (one register element each). Each entry sends these chunks:
 // its own, except ExposureEndLineStatusAll, which sends ExposureEndLineStatusAll and
 // LineStatusAll, and SerialData, which sends nothing (the camera has no serial port). The
 // image chunk is always sent while ChunkModeActive is on. Cameras configured with
@@ -22,7 +22,6 @@ namespace Corvane::detail {
 
 class ChunkFeatures {
 public:
-    ChunkFeatures();
     // Acts on a write of ChunkSelector or ChunkEnable; true when the feature is one of the
     // chunk features (the payload size may have changed).
     bool OnWrite(std::string_view feature, DeviceMemory& device);
@@ -38,10 +37,6 @@ public:
     static void Describe(const FrameHandle& frame, const AcquisitionSettings& settings, ImageMetadata& metadata);
     // The payload of the inference device event (a DeviceEventInferenceData) of one frame.
     static std::vector<uint8_t> InferenceEventPayload(const AcquisitionSettings& settings, uint64_t frameId);
-
-private:
-    mutable std::mutex m_mutex;
-    std::array<bool, NUM_CHUNKSELECTOR> m_enabled{};
 };
 
 }  // namespace Corvane::detail
