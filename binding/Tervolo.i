@@ -3,6 +3,7 @@
 
 %include "frame/frame.i"
 %include "frame/raw_memory.i"
+%include "frame/interruptible_waits.i"
 %include "frame/errors.i"
 %include "frame/shutdown.i"
 %include "frame/constants_core.i"
