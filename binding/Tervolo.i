@@ -27,3 +27,4 @@
 %include "devices/system.i"
 %include "video/video.i"
 %include "update/update.i"
+%include "python_extras.i"
