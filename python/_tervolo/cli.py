@@ -161,8 +161,7 @@ def _walk(Tervolo, node, depth, wanted, out):
         if wanted and wanted not in name.lower():
             continue
         out.append({"name": name, "depth": depth, "category": False, "value": _value_text(Tervolo, node),
-                    "access": Tervolo.EAccessModeClass.ToString(node.GetAccessMode())
-                    if hasattr(Tervolo, "EAccessModeClass") else None})
+                    "writable": Tervolo.IsWritable(node)})
 
 
 def cmd_features(args):
@@ -188,7 +187,7 @@ def cmd_features(args):
         else:
             value = row["value"] if row["value"] is not None else "(not readable)"
             lines.append(f"{indent}{row['name']} = {value}")
-    _emit(args, [{k: v for k, v in r.items() if k != "depth" or not args.json} for r in rows], lines)
+    _emit(args, rows, lines)
     return EXIT_OK
 
 
@@ -378,6 +377,9 @@ def main(argv=None):
     except KeyboardInterrupt:
         print("tervolo: interrupted", file=sys.stderr)
         return 130
+    except BrokenPipeError:  # the reader (| head) went away: stop quietly
+        os.dup2(os.open(os.devnull, os.O_WRONLY), sys.stdout.fileno())
+        return EXIT_ERROR
     return EXIT_ERROR
 
 
