@@ -22,8 +22,8 @@ def save_settings(source, path):
     return save(source, path)
 
 
-def load_settings(target, path, **options):
+def load_settings(target, path, any_model=False):
     """Applies a settings file to a camera or node map (see _tervolo.settings)."""
     from _tervolo.settings import load_settings as load
-    return load(target, path, **options)
+    return load(target, path, any_model=any_model)
 %}
