@@ -4,6 +4,7 @@
 %include "frame/frame.i"
 %include "docstrings.i"
 %include "frame/raw_memory.i"
+%include "frame/interruptible_waits.i"
 %include "frame/errors.i"
 %include "frame/shutdown.i"
 %include "frame/constants_core.i"
@@ -28,3 +29,4 @@
 %include "devices/system.i"
 %include "video/video.i"
 %include "update/update.i"
+%include "python_extras.i"

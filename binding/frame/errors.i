@@ -10,7 +10,7 @@
     // A Python override raised: its error is already set.
     SWIG_fail;
   } catch (const Corvane::Exception& e) {
-    tervolo::RaiseCorvaneException(e);
+    if (!tervolo::IsInterruptedWait(e)) tervolo::RaiseCorvaneException(e);
     SWIG_fail;
   } catch (const std::bad_alloc&) {
     tervolo::RaiseUnexpected(__LINE__, "$symname", "not enough memory", Corvane::CORVANE_ERR_OUT_OF_MEMORY);

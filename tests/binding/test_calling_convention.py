@@ -75,4 +75,4 @@ def test_index_errors_end_iteration_and_leave_exception_attributes(system):
     assert (Tervolo.CorvaneException.errorcode, Tervolo.CorvaneException.message) == before
     assert len([c for c in cameras]) == 2
     with pytest.raises(OverflowError):
-        cameras[-1]
+        _Tervolo.ICameraList___getitem__(cameras, -1)  # the proxy counts -1 from the end

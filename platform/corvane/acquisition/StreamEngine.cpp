@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "acquisition/FrameSynthesizer.h"
+#include "acquisition/InterruptibleWait.h"
 #include "acquisition/PlaybackSource.h"
 #include "core/Throw.h"
 #include "logging/Logger.h"
@@ -241,9 +242,15 @@ FrameHandle StreamEngine::GetNext(uint64_t timeoutMs) {
     }
     const uint64_t session = m_session;
     auto ready = [&] { return !m_streaming || m_session != session || m_pool.Queued() > 0; };
-    if (timeoutMs >= kLongestTimeoutMs) {
-        m_wakeConsumer.wait(lock, ready);
-    } else if (!m_wakeConsumer.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready)) {
+    bool interrupted = false;
+    if (!WaitInterruptibly(m_wakeConsumer, lock, timeoutMs, timeoutMs >= kLongestTimeoutMs, ready, interrupted)) {
+        if (interrupted)
+            CORVANE_THROW(CORVANE_ERR_ABORT, "Waiting for an image from camera " << m_serial
+                                                 << " was interrupted; the camera keeps streaming");
+        if (m_pool.Count() > 0 && m_pool.InUse() == m_pool.Count())
+            CORVANE_THROW(CORVANE_ERR_TIMEOUT, "Camera " << m_serial << ": no image arrived within " << timeoutMs
+                                                         << " ms: the application holds all " << m_pool.Count()
+                                                         << " stream buffers; call Release() on each image when done with it");
         CORVANE_THROW(CORVANE_ERR_TIMEOUT, "Camera " << m_serial << ": no image arrived within " << timeoutMs << " ms");
     }
     if (!m_streaming || m_session != session) {

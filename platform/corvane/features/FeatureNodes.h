@@ -31,6 +31,7 @@ template <class Interface, class NodeClass>
 void BindFeature(NodeClass& node, GenApi::INodeMap* map, const char* name) {
     GenApi::INode* target = map ? map->GetNode(name) : nullptr;
     node.SetReference(dynamic_cast<Interface*>(target) ? target : nullptr);
+    node.SetNodeMap(map);  // none: the camera is not initialised
 }
 
 // Members of a typed enumeration map to the entries with their symbolic names.

@@ -21,7 +21,12 @@ Node::Node(INode* pNode) : m_pNodeMap(pNode ? pNode->GetNodeMap() : nullptr), m_
 Node::~Node() = default;
 
 INode* Node::Target() const {
-    if (!m_pNode) CORVANE_THROW(GENICAM_ERR_LOGICAL, "The node object refers to no node");
+    if (!m_pNode) {
+        // Camera features are bound to their map by Init: without a map, that has not happened.
+        if (!m_pNodeMap)
+            CORVANE_THROW(GENICAM_ERR_LOGICAL, "The node object refers to no node: camera not initialised; call Init()");
+        CORVANE_THROW(GENICAM_ERR_LOGICAL, "The node object refers to no node: the device has no such feature");
+    }
     return m_pNode;
 }
 

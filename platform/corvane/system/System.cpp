@@ -81,12 +81,12 @@ void SystemState::RequireLive(const char* operation) const {
                       operation << " failed: this system was released; call System.GetInstance() again");
 }
 
-size_t SystemState::CamerasHeldOutside() const {
-    size_t held = 0;
+std::vector<std::string> SystemState::CamerasHeldOutside() const {
+    std::vector<std::string> held;
     // Two shares are ours: the registry's and the copy in the vector AllCameras returns. Any
     // other share is the program's.
     for (const auto& camera : DeviceRegistry::Instance().AllCameras())
-        if (camera.use_count() > 2) ++held;
+        if (camera.use_count() > 2) held.push_back(camera->Device().Identity().serialNumber);
     return held;
 }
 
@@ -119,10 +119,14 @@ void System::ReleaseInstance() {
     std::lock_guard instanceLock(g_instanceMutex);
     std::lock_guard lock(m_state->mutex);
     m_state->RequireLive("ReleaseInstance");
-    if (const size_t held = m_state->CamerasHeldOutside())
+    if (const auto held = m_state->CamerasHeldOutside(); !held.empty()) {
+        std::string serials;
+        for (const auto& serial : held) serials += (serials.empty() ? "" : ", ") + serial;
         CORVANE_THROW(CORVANE_ERR_RESOURCE_IN_USE,
-                      "Cannot release the system: " << held
-                          << " camera(s) are still held; clear every CameraList and drop every CameraPtr first");
+                      "Cannot release the system: " << held.size() << " camera(s) are still held (serial " << serials
+                          << ") by a CameraList or a CameraPtr; call Clear() on every CameraList and drop (del) every "
+                             "CameraPtr first");
+    }
     for (const auto& camera : detail::DeviceRegistry::Instance().AllCameras()) camera->Device().Invalidate();
     m_state->MarkReleased();
     CORVANE_LOG(LOG_LEVEL_INFO, "System", "System released");
@@ -236,7 +240,7 @@ CorvaneLogLevel System::GetLoggingEventPriorityLevel() {
 
 bool System::IsInUse() {
     std::lock_guard lock(m_state->mutex);
-    if (m_state->CamerasHeldOutside() > 0) return true;
+    if (!m_state->CamerasHeldOutside().empty()) return true;
     // The process keeps one share of every interface; any other share is the program's.
     for (const auto& iface : detail::VirtualInterface::All())
         if (iface.use_count() > 1) return true;

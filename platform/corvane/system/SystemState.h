@@ -6,6 +6,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Corvane/CorvaneDefs.h"
 #include "Corvane/EventHandler.h"
@@ -25,7 +26,8 @@ public:
     void MarkReleased() { m_released = true; }
 
     // Cameras still shared with a program (through CameraPtr or a CameraList).
-    size_t CamerasHeldOutside() const;
+    // Serial numbers of the cameras the program still holds (a CameraList or a CameraPtr).
+    std::vector<std::string> CamerasHeldOutside() const;
 
     // Interface arrival/removal and device arrival/removal handlers of the system itself, and
     // the device arrival/removal handlers it registers on every interface.

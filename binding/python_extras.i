@@ -1,0 +1,29 @@
+// Pure-Python conveniences of the proxy module (package _tervolo): added to the classes above
+// once they all exist; the flat functions are untouched.
+%pythoncode %{
+def _install_extras():
+    from _tervolo import pythonic
+    pythonic.install(globals())
+
+
+_install_extras()
+del _install_extras
+
+
+def log_to_logging(logger=None, level=None):
+    """Forwards the SDK's log records into Python's logging (see _tervolo.logging_bridge)."""
+    from _tervolo.logging_bridge import log_to_logging as forward
+    return forward(logger, level)
+
+
+def save_settings(source, path):
+    """Writes the settings of a camera or node map to a text file (see _tervolo.settings)."""
+    from _tervolo.settings import save_settings as save
+    return save(source, path)
+
+
+def load_settings(target, path, any_model=False):
+    """Applies a settings file to a camera or node map (see _tervolo.settings)."""
+    from _tervolo.settings import load_settings as load
+    return load(target, path, any_model=any_model)
+%}
