@@ -167,6 +167,8 @@ def ldd(path):
     resolved = {}
     for line in result.stdout.splitlines():
         line = line.strip()
+        if line == "statically linked":  # a library that needs no other
+            continue
         if "=>" in line:
             name, target = (part.strip() for part in line.split("=>", 1))
             resolved[name] = None if target.startswith("not found") else target.split(" (")[0]
