@@ -40,5 +40,5 @@ add_custom_command(
 add_custom_target(tervolo_catalog DEPENDS "${_catalog_stamp}" ${TERVOLO_CATALOG_DATA})
 add_dependencies(tervolo_generated tervolo_catalog)
 
-# Device descriptions and register layouts beside the installed libraries.
-install(FILES ${TERVOLO_CATALOG_DATA} DESTINATION corvane_data)
+# Device descriptions and register layouts, for tools that read them (the libraries embed them).
+install(FILES ${TERVOLO_CATALOG_DATA} DESTINATION "${TERVOLO_INSTALL_DATADIR}")
