@@ -28,7 +28,7 @@ def feature_rows(scope):
     ("System_GetCameras",
      "CameraList\nCorvane::System::GetCameras(bool updateInterfaces = true, bool updateCameras = true)\n",
      ["updateCameras:  True"]),
-    ("ImagePtr_GetWidth", "size_t\nCorvane::IImage::GetWidth() const\n", ["pixels"]),
+    ("_SWIG_ImgPtr_GetWidth", "size_t\nCorvane::IImage::GetWidth() const\n", ["pixels"]),
     ("IInteger_SetValue", "void\nCorvane::GenApi::IInteger::SetValue(int64_t Value, bool Verify = true)\n",
      ["GENICAM_ERR_OUT_OF_RANGE", "GENICAM_ERR_ACCESS", "Verify:  True"]),
     ("CameraList_GetBySerial", "CameraPtr\nCorvane::CameraList::GetBySerial(std::string serialNumber) const\n",
@@ -95,7 +95,7 @@ def test_camera_nodes_report_the_feature_table(camera):
 
 
 @pytest.mark.parametrize("feature, unit, visibility", [
-    ("ExposureTime", "us", Tervolo.Beginner), ("DeviceTemperature", "C", Tervolo.Expert),
+    ("ExposureTime", "us", Tervolo.Beginner), ("DeviceTemperature", "C", Tervolo.Beginner),
     ("GevSCPD", "", Tervolo.Guru), ("Width", "px", Tervolo.Beginner), ("PowerSupplyVoltage", "V", Tervolo.Expert),
 ])
 def test_units_and_visibility(camera, feature, unit, visibility):

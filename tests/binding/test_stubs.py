@@ -27,7 +27,8 @@ def stub_dir(tmp_path_factory):
 
 def run_mypy(stub_dir, *args, module="mypy"):
     env = {"MYPYPATH": str(stub_dir), "PATH": "/usr/bin:/bin"}
-    return subprocess.run([sys.executable, "-m", module, "--cache-dir", str(stub_dir / ".cache"), *args],
+    cache = ["--cache-dir", str(stub_dir / ".cache")] if module == "mypy" else []
+    return subprocess.run([sys.executable, "-m", module, *cache, *args],
                           capture_output=True, text=True, env=env, cwd=stub_dir)
 
 

@@ -146,7 +146,7 @@ def _identifier(name):
     return name + "_" if keyword.iskeyword(name) else name
 
 
-def render_function(name, blocks, mapper, indent, is_method, static=False):
+def render_function(name, blocks, mapper, indent, is_method, static=False, positional_only=True):
     """def lines (with @overload when there are several forms)."""
     if name in ("__eq__", "__ne__"):
         # Other types compare unequal (the dispatcher answers NotImplemented), as object's do.
@@ -178,7 +178,7 @@ def render_function(name, blocks, mapper, indent, is_method, static=False):
         if is_method and not static:
             args.insert(0, "self")
         # Positional only, as the wrappers take no keywords.
-        if params is not None and args and not any(a.startswith("*") for a in args):
+        if positional_only and params is not None and args and not any(a.startswith("*") for a in args):
             args.append("/")
         returns = DUNDER_RESULTS.get(name) or (mapper.python(result, for_result=True) if result else "None")
         if result and mapper.python(result, True) == "Any" and result in mapper.proxies:
@@ -253,9 +253,12 @@ def build(proxy_source, wrapper_text):
                     and name != "CorvaneException"):
                 kind = "str" if name in STRING_CONSTANTS else ("Any" if name == "cvar" else "int")
                 lines.append(f"{name}: {kind}")
+            elif isinstance(value, ast.Attribute) and getattr(value.value, "id", "") == "cvar":
+                lines.append(f"{name}: int")
         elif isinstance(node, ast.FunctionDef) and not node.name.startswith("_swig"):
             if node.name in table:
-                lines += render_function(node.name, signature_blocks(table[node.name]), mapper, "", False)
+                lines += render_function(node.name, signature_blocks(table[node.name]), mapper, "", False,
+                                         positional_only=node.args.vararg is not None)
     lines.append("class CorvaneException(Exception):")
     lines += ["    errorcode: int", "    message: str", "    fullmessage: str", ""]
 
@@ -270,6 +273,10 @@ def build(proxy_source, wrapper_text):
             if isinstance(item, ast.Assign) and isinstance(item.targets[0], ast.Name):
                 attr = item.targets[0].id
                 call = item.value
+                if (isinstance(call, ast.Attribute) and getattr(call.value, "id", "") in ("_Tervolo", "cvar")
+                        and call.attr not in table):
+                    body.append(f"    {attr}: int")  # a class constant
+                    continue
                 if isinstance(call, ast.Call) and getattr(call.func, "id", "") == "_swig_property":
                     if attr == "thisown":
                         body.append("    thisown: bool")
@@ -286,6 +293,11 @@ def build(proxy_source, wrapper_text):
                     else:  # no setter: read-only
                         body += ["    @property", f"    def {attr}(self) -> {annotation}: ..."]
             elif isinstance(item, ast.FunctionDef):
+                if item.name == "__init__" and item.args.vararg is None:
+                    # Classes Python may subclass: new_<Class> takes the instance first.
+                    names = [a.arg for a in item.args.args[1:]]
+                    body.append(f"    def __init__(self{''.join(', ' + n + ': Any' for n in names)}) -> None: ...")
+                    continue
                 if item.name == "__init__":
                     entry = f"new_{c.name}"
                     blocks = signature_blocks(table.get(entry))
@@ -300,7 +312,8 @@ def build(proxy_source, wrapper_text):
                 entry = f"{c.name}_{item.name}"
                 static = not item.args.args or item.args.args[0].arg != "self"
                 if entry in table:
-                    body += render_function(item.name, signature_blocks(table[entry]), mapper, "    ", True, static)
+                    body += render_function(item.name, signature_blocks(table[entry]), mapper, "    ", True, static,
+                                            positional_only=item.args.vararg is not None)
         for name, entry in methods.items():
             body += render_function(name, signature_blocks(table.get(entry)), mapper, "    ", True)
         lines += body or ["    ..."]
