@@ -9,6 +9,7 @@
 
 #include "Corvane/CameraDefs.h"
 #include "Corvane/TransportLayerDefs.h"
+#include "acquisition/TriggerSettings.h"
 
 namespace Corvane::detail {
 
@@ -54,6 +55,7 @@ struct AcquisitionSettings {
     uint64_t acquisitionFrameCount = 2;
     TriggerModeEnums triggerMode = TriggerMode_Off;
     TriggerSourceEnums triggerSource = TriggerSource_Software;
+    TriggerSettings trigger;
 
     // Host side: buffers announced to the stream and what happens when the consumer is slow.
     size_t bufferCount = 10;
