@@ -182,3 +182,40 @@ def test_frame_ids_restart_and_timestamps_go_on_across_acquisitions(device):
     assert runs[0][2] < runs[1][0]
     assert device.TLStream.StreamDeliveredFrameCount.GetValue() == 3
     assert device.TLStream.StreamStartedFrameCount.GetValue() == 3
+
+
+@pytest.mark.parametrize("divider, multiplier, triggers, frames", [(2, 1, 4, 2), (1, 3, 2, 6), (3, 2, 3, 2)])
+def test_trigger_divider_and_multiplier(device, divider, multiplier, triggers, frames):
+    set_trigger(device, Tervolo.TriggerSelector_FrameStart, Tervolo.TriggerSource_Software)
+    device.TriggerDivider.SetValue(divider)
+    device.TriggerMultiplier.SetValue(multiplier)
+    device.BeginAcquisition()
+    seen = []
+    for _ in range(triggers):
+        software_frame(device)
+        seen += images(device, 300)
+    assert [i for i, _ in seen] == list(range(frames))
+
+
+@pytest.mark.parametrize("overlap, frames", [(Tervolo.TriggerOverlap_Off, 1), (Tervolo.TriggerOverlap_ReadOut, 2)])
+def test_a_trigger_during_a_frame_is_kept_only_with_overlap(device, overlap, frames):
+    device.ExposureTime.SetValue(1_500_000.0)  # long enough for the second trigger to come during it
+    set_trigger(device, Tervolo.TriggerSelector_FrameStart, Tervolo.TriggerSource_Software)
+    device.TriggerOverlap.SetValue(overlap)
+    device.BeginAcquisition()
+    software_frame(device)
+    software_frame(device)
+    assert len(take(device, frames)) == frames
+
+
+def test_acquisition_stop_pauses_frames_and_acquisition_start_resumes_them(device):
+    device.AcquisitionFrameRateEnable.SetValue(True)
+    device.AcquisitionFrameRate.SetValue(50.0)
+    device.BeginAcquisition()
+    take_one(device)
+    device.AcquisitionStop.Execute()
+    drained = images(device, 300)
+    assert images(device, 200) == []
+    device.AcquisitionStart.Execute()
+    resumed = [take_one(device)[0] for _ in range(2)]
+    assert resumed[0] > (drained[-1][0] if drained else 0) and resumed[1] == resumed[0] + 1

@@ -85,7 +85,8 @@ uint64_t FramePeriodNs(const AcquisitionSettings& settings);
 double ResultingFrameRate(const AcquisitionSettings& settings);
 
 // Settings that may change while streaming (exposure, gain, black level, frame rate, test
-// pattern); a change of any other one throws CORVANE_ERR_ACCESS_DENIED naming it.
+// pattern, offsets and mirroring within the unchanged size); a change of any other one throws
+// CORVANE_ERR_ACCESS_DENIED naming it.
 void CheckLiveChange(const AcquisitionSettings& running, const AcquisitionSettings& wanted);
 
 }  // namespace Corvane::detail

@@ -1,5 +1,6 @@
 #include "acquisition/FrameSchedule.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Corvane::detail {
@@ -35,21 +36,33 @@ bool FrameSchedule::Fire(TriggerSelectorEnums selector, Clock::time_point when, 
         m_k = 0;
         return true;
     }
-    if (!m_started || m_armed > 0) return false;
+    if (!m_started || m_halted) return false;
     // A burst trigger, when on, starts bursts; frame-start triggers then have nothing to start.
     const bool burst = t[TriggerSelector_FrameBurstStart].on;
     if (burst != (selector == TriggerSelector_FrameBurstStart)) return false;
-    m_armed = burst ? t.burstFrameCount : 1;
+    if (m_armed > 0) {
+        if (t[selector].overlap == TriggerOverlap_Off || m_queued) return false;
+        m_queued = true;
+        m_queuedSelector = selector;
+        m_queuedWhen = when;
+        m_queuedWidthNs = widthNs;
+        return true;
+    }
+    if (++m_triggers[selector] % std::max<uint64_t>(t[selector].divider, 1) != 0) return true;  // divided away
+    const Clock::time_point previousDue = m_armedDue;
+    m_armed = (burst ? t.burstFrameCount : 1) * std::max<uint64_t>(t[selector].multiplier, 1);
     const bool width = t.exposureMode == ExposureMode_TriggerWidth && widthNs > 0;
     m_armedExposureNs = width ? widthNs : UsToNs(m_settings.exposureTimeUs);
     m_armedDue = when + delay + Ns(m_armedExposureNs);
+    // A kept trigger never ends its exposure before the frame it overlapped.
+    if (previousDue != Clock::time_point{} && m_armedDue <= previousDue) m_armedDue = previousDue + Ns(m_periodNs);
     return true;
 }
 
 bool FrameSchedule::FramesTriggered() const { return m_settings.trigger.FramesTriggered(); }
 
 bool FrameSchedule::HasNext() const {
-    if (!m_started) return false;
+    if (!m_started || m_halted) return false;
     return m_settings.trigger.FramesTriggered() ? m_armed > 0 : true;
 }
 
@@ -64,11 +77,28 @@ uint64_t FrameSchedule::NextExposureNs() const {
 void FrameSchedule::Advance(Clock::time_point now) {
     if (m_settings.trigger.FramesTriggered()) {
         if (m_armed > 0 && --m_armed > 0) m_armedDue += Ns(std::max(m_periodNs, m_armedExposureNs));
+        if (m_armed == 0 && m_queued) {
+            m_queued = false;
+            Fire(m_queuedSelector, m_queuedWhen, m_queuedWidthNs);
+        }
         return;
     }
     ++m_k;
     // More than a period behind (rendering slower than the rate): skip to the next grid point.
     if (now > GridDue() + Ns(m_periodNs)) m_k = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now - m_origin).count()) / m_periodNs;
+}
+
+void FrameSchedule::Halt() {
+    m_halted = true;
+    m_armed = 0;
+    m_queued = false;
+}
+
+void FrameSchedule::Resume(Clock::time_point now) {
+    if (!m_halted) return;
+    m_halted = false;
+    m_origin = now;
+    m_k = 0;
 }
 
 void FrameSchedule::Update(const AcquisitionSettings& settings) {

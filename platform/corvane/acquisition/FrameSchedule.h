@@ -39,6 +39,10 @@ public:
     void Advance(Clock::time_point now);
     // Settings taken from the next frame on; a new frame period starts at the frame due.
     void Update(const AcquisitionSettings& settings);
+    // AcquisitionStop / AcquisitionAbort: no frame until Resume; pending ones are dropped.
+    void Halt();
+    // AcquisitionStart after a stop: free-running frames start a new grid at `now`.
+    void Resume(Clock::time_point now);
 
 private:
     Clock::time_point GridDue() const { return m_origin + std::chrono::nanoseconds((m_k + 1) * m_periodNs); }
@@ -46,6 +50,13 @@ private:
     AcquisitionSettings m_settings;
     uint64_t m_periodNs;
     bool m_started;  // no acquisition-start trigger pending
+    bool m_halted = false;
+    uint64_t m_triggers[NUM_TRIGGERSELECTOR] = {};  // triggers counted for TriggerDivider
+    // A trigger kept while frames were pending (TriggerOverlap).
+    bool m_queued = false;
+    TriggerSelectorEnums m_queuedSelector = TriggerSelector_FrameStart;
+    Clock::time_point m_queuedWhen{};
+    uint64_t m_queuedWidthNs = 0;
     // Free-running grid.
     Clock::time_point m_origin;
     uint64_t m_k = 0;

@@ -209,6 +209,18 @@ bool StreamEngine::ExecuteSoftwareTrigger() {
     return Trigger(selector);
 }
 
+void StreamEngine::SetAcquisitionActive(bool active) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_streaming || !m_schedule) return;
+        if (active)
+            m_schedule->Resume(Clock::now());
+        else
+            m_schedule->Halt();
+    }
+    m_wakeProducer.notify_all();
+}
+
 bool StreamEngine::Trigger(TriggerSelectorEnums selector, uint64_t widthNs, std::optional<Clock::time_point> when) {
     {
         std::lock_guard lock(m_mutex);
@@ -417,6 +429,7 @@ void StreamEngine::Run(std::shared_ptr<FrameSynthesizer> synthesizer, uint64_t s
                 // The frame's exposure ends at `due`; a pending trigger cannot move it.
                 due = m_schedule->NextDue();
                 if (m_wakeProducer.wait_until(lock, due, stop)) break;
+                if (!m_schedule->HasNext()) continue;  // stopped by the device meanwhile
                 changed = std::exchange(m_pendingSettings, std::nullopt);
                 if (changed) m_schedule->Update(*changed);
             }

@@ -97,6 +97,9 @@ public:
     // trigger off, or a frame or burst still pending (counted as triggersIgnored).
     bool Trigger(TriggerSelectorEnums selector, uint64_t widthNs = 0,
                  std::optional<std::chrono::steady_clock::time_point> when = std::nullopt);
+    // The device's AcquisitionStop/AcquisitionAbort (false) and AcquisitionStart (true) while
+    // the host streams: frames pause and resume; no effect when not streaming.
+    void SetAcquisitionActive(bool active);
 
     // From Start until Stop/Abort (the host's view; a finished SingleFrame still streams).
     bool IsStreaming() const;

@@ -16,6 +16,10 @@ void ValidateTriggers(const TriggerSettings& t) {
         if (slot.activation < TriggerActivation_LevelLow || slot.activation >= NUM_TRIGGERACTIVATION)
             CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER,
                           "TriggerActivation " << int(slot.activation) << " is not a trigger activation");
+        if (slot.divider < 1 || slot.divider > kMaxBurstFrames || slot.multiplier < 1 || slot.multiplier > kMaxBurstFrames)
+            CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, "TriggerDivider " << slot.divider << " and TriggerMultiplier "
+                                                                          << slot.multiplier << " must be in [1, "
+                                                                          << kMaxBurstFrames << "]");
         if (!(slot.delayUs >= 0.0 && slot.delayUs <= kMaxTriggerDelayUs))
             CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER,
                           "TriggerDelay " << slot.delayUs << " us is out of range [0, " << kMaxTriggerDelayUs << "]");

@@ -15,6 +15,11 @@ struct TriggerSlot {
     TriggerSourceEnums source = TriggerSource_Software;
     TriggerActivationEnums activation = TriggerActivation_RisingEdge;
     double delayUs = 0.0;
+    uint64_t divider = 1;     // only every divider-th trigger starts frames
+    uint64_t multiplier = 1;  // each trigger that does starts this many, one frame period apart
+    // Off: a trigger while frames are pending is ignored; otherwise one such trigger is kept
+    // and acted on when they are done.
+    TriggerOverlapEnums overlap = TriggerOverlap_Off;
 
     bool operator==(const TriggerSlot&) const = default;
 };

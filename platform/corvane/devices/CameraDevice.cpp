@@ -72,6 +72,14 @@ CameraDevice::CameraDevice(CameraIdentity identity)
     m_device.WriteInt("Width", static_cast<int64_t>(id.sensorWidth));
     m_device.WriteInt("Height", static_cast<int64_t>(id.sensorHeight));
     m_tlStream.WriteText("StreamID", "Stream0");
+    // The sensor's mosaic decides which pixel formats and colour features the node map offers
+    // (their availability reads this register). Entries' device values are their positions.
+    m_device.WriteInt("PixelColorFilter", id.color ? PixelColorFilter_BayerRG : PixelColorFilter_None);
+    m_device.WriteInt("ActionDeviceKey", id.deviceKey);
+    m_device.WriteInt("ActionGroupKey", id.groupKey);
+    m_device.WriteInt("ActionGroupMask", id.groupMask);
+    // Likewise the transport decides whether the GigE Vision features (Gev*) are there.
+    m_device.WriteInt("DeviceTLType", id.interfaceKind == "USB3" ? DeviceTLType_USB3Vision : DeviceTLType_GigEVision);
 
     m_device.Space().SetWriteHook([this](int64_t address, int64_t length) { OnDeviceWrite(address, length); });
     m_tlStream.Space().SetReadHook([this](int64_t, int64_t) { RefreshStreamCounters(); });
@@ -329,7 +337,9 @@ void CameraDevice::OnDeviceWrite(int64_t address, int64_t length) {
         } else if (feature == "TimestampLatch") {
             m_device.WriteInt("TimestampLatchValue", static_cast<int64_t>(m_clock->Latch()));
         } else if (m_initialized && AffectsGeometry(feature)) {
-            UpdateDerivedFeatures(Derived::All);
+            // While streaming only the offsets get here (the rest is locked): the region moves.
+            const AcquisitionSettings settings = UpdateDerivedFeatures(Derived::All);
+            if (m_streaming) m_engine.UpdateSettings(settings);
         } else if (m_initialized && IsLiveSetting(feature)) {
             // Live settings leave the geometry alone: only the resulting frame rate may move.
             const AcquisitionSettings settings = UpdateDerivedFeatures(Derived::FrameRate);
@@ -367,8 +377,9 @@ void CameraDevice::SaveUserSet() {
         const std::string name = slot.feature;
         if (slot.access != Virtual::SlotAccess::RW || name.rfind("UserSet", 0) == 0) continue;
         if (slot.kind != Virtual::SlotKind::Int && slot.kind != Virtual::SlotKind::Float) continue;
-        std::vector<uint8_t> bytes(slot.length);
-        m_device.Space().DeviceRead(static_cast<int64_t>(slot.address), bytes.data(), slot.length);
+        // Every element of a register indexed by its selector belongs to the set.
+        std::vector<uint8_t> bytes(size_t(slot.stride) * (slot.count - 1) + slot.length);
+        m_device.Space().DeviceRead(static_cast<int64_t>(slot.address), bytes.data(), static_cast<int64_t>(bytes.size()));
         saved.emplace_back(&slot, std::move(bytes));
     }
     CORVANE_LOG(LOG_LEVEL_INFO, "Camera", "Camera " << m_identity.serialNumber << ": user set " << set << " saved");
@@ -406,19 +417,25 @@ void CameraDevice::ApplyUserSet(int set) {
         for (const auto& slot : Virtual::kVirtualCameraRegisters) {
             const std::string name = slot.feature;
             if (slot.access != Virtual::SlotAccess::RW || name.rfind("UserSet", 0) == 0) continue;
-            if (slot.kind == Virtual::SlotKind::Int) m_device.Space().WriteUInt(slot.address, slot.length, slot.initialInt);
-            if (slot.kind == Virtual::SlotKind::Float) m_device.Space().WriteFloat(slot.address, slot.length, slot.initialFloat);
+            for (uint64_t element = 0; element < slot.count; ++element) {
+                const uint64_t address = slot.address + element * slot.stride;
+                if (slot.kind == Virtual::SlotKind::Int) m_device.Space().WriteUInt(address, slot.length, slot.initialInt);
+                if (slot.kind == Virtual::SlotKind::Float) m_device.Space().WriteFloat(address, slot.length, slot.initialFloat);
+            }
         }
         m_device.WriteInt("Width", static_cast<int64_t>(m_identity.sensorWidth));
         m_device.WriteInt("Height", static_cast<int64_t>(m_identity.sensorHeight));
+        // The configuration's action keys are this camera's factory values.
+        m_device.WriteInt("ActionDeviceKey", m_identity.deviceKey);
+        m_device.WriteInt("ActionGroupKey", m_identity.groupKey);
+        m_device.WriteInt("ActionGroupMask", m_identity.groupMask);
     } else {
         auto it = m_userSets.find(set);
         if (it == m_userSets.end())
             CORVANE_THROW(CORVANE_ERR_NOT_AVAILABLE, "User set " << set << " was never saved; select it and execute UserSetSave first");
         for (const auto& [slot, bytes] : it->second)
-            m_device.Space().DeviceWrite(static_cast<int64_t>(slot->address), bytes.data(), slot->length);
+            m_device.Space().DeviceWrite(static_cast<int64_t>(slot->address), bytes.data(), static_cast<int64_t>(bytes.size()));
     }
-    m_triggers.Resync();
     m_signals.Resync();
     m_sequencer.Clear();
 }
@@ -638,9 +655,15 @@ void CameraDevice::WritePort(uint64_t address, const void* buffer, size_t length
 
 bool CameraDevice::OnActionCommand(uint32_t deviceKey, uint32_t groupKey, uint32_t groupMask) {
     std::lock_guard lock(m_mutex);
-    const CameraIdentity& id = m_identity;
-    if (!m_valid || deviceKey != id.deviceKey || groupKey != id.groupKey || (groupMask & id.groupMask) == 0)
-        return false;
+    if (!m_valid || deviceKey != static_cast<uint32_t>(m_device.ReadInt("ActionDeviceKey"))) return false;
+    // The command matches when one of the camera's actions has its group key and shares a bit of
+    // its group mask (the program sets them through ActionSelector; the configuration's keys are
+    // the power-up values of action 0).
+    bool matched = false;
+    for (uint64_t action = 0; action < m_device.Slot("ActionGroupKey").count && !matched; ++action)
+        matched = groupKey == static_cast<uint32_t>(m_device.ReadInt("ActionGroupKey", action)) &&
+                  (groupMask & static_cast<uint32_t>(m_device.ReadInt("ActionGroupMask", action))) != 0;
+    if (!matched) return false;
     m_signals.Pulse("Action0");  // acknowledged even when no trigger listens
     return true;
 }

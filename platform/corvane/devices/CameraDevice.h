@@ -38,6 +38,7 @@ struct CameraIdentity {
     bool color = false;             // a Bayer sensor (RG order)
     uint64_t lineTimeNs = 4630;     // readout time of one sensor row: bounds the frame rate
     std::string playbackFolder;     // frames from image files instead of the synthetic scene
+    std::string interfaceKind = "GigE";  // "GigE" or "USB3": which transport's features it has
     uint32_t ipAddress = 0;         // GigE devices; 0 for USB
     uint32_t deviceKey = 0, groupKey = 0, groupMask = 0;  // action commands
 };

@@ -124,3 +124,38 @@ TEST(FrameSchedule, TriggerModeAloneMeansAFrameStartTrigger) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FrameSchedule, WithOverlapOneTriggerDuringAFrameIsKeptForAfterIt) {
+    AcquisitionSettings s = Settings();
+    s.trigger[TriggerSelector_FrameStart].on = true;
+    s.trigger[TriggerSelector_FrameStart].overlap = TriggerOverlap_ReadOut;
+    FrameSchedule schedule(s, kStart);
+    ASSERT_TRUE(schedule.Fire(TriggerSelector_FrameStart, kStart));
+    ASSERT_TRUE(schedule.Fire(TriggerSelector_FrameStart, kStart + nanoseconds(30'000)));
+    EXPECT_FALSE(schedule.Fire(TriggerSelector_FrameStart, kStart + nanoseconds(40'000))) << "one is kept at most";
+    EXPECT_EQ(Dues(schedule, 5), (std::vector<int64_t>{100'000, 130'000}));
+}
+
+TEST(FrameSchedule, TheDividerSkipsTriggersAndTheMultiplierRepeatsFrames) {
+    AcquisitionSettings s = Settings();
+    s.trigger[TriggerSelector_FrameStart].on = true;
+    s.trigger[TriggerSelector_FrameStart].divider = 2;
+    s.trigger[TriggerSelector_FrameStart].multiplier = 2;
+    FrameSchedule schedule(s, kStart);
+    EXPECT_TRUE(schedule.Fire(TriggerSelector_FrameStart, kStart));
+    EXPECT_FALSE(schedule.HasNext());
+    EXPECT_TRUE(schedule.Fire(TriggerSelector_FrameStart, kStart));
+    EXPECT_EQ(Dues(schedule, 5), (std::vector<int64_t>{100'000, 200'000}));
+}
+
+TEST(FrameSchedule, AHaltedScheduleResumesOnANewGrid) {
+    FrameSchedule schedule(Settings(), kStart);
+    schedule.Halt();
+    EXPECT_FALSE(schedule.HasNext());
+    schedule.Resume(kStart + nanoseconds(5'000'000));
+    EXPECT_EQ(Dues(schedule, 2), (std::vector<int64_t>{5'100'000, 5'200'000}));
+}
+
+}  // namespace

@@ -57,7 +57,6 @@ bool CounterControl::OnWrite(std::string_view feature, std::vector<Signal>& out)
 }
 
 void CounterControl::Resync(std::vector<Signal>& out) {
-    m_counters.Resync();
     for (size_t counter = 0; counter < kCounters; ++counter) Restart(counter, out);
 }
 

@@ -23,8 +23,6 @@ bool LineControl::OnWrite(std::string_view feature) {
 }
 
 void LineControl::Resync() {
-    m_lines.Resync();
-    m_outputs.Resync();
     // Statuses are the device's own: loading settings does not change what the lines carry.
     for (size_t i = 0; i < kLines; ++i) m_lines.SetInt("LineStatus", i, m_status[i]);
 }

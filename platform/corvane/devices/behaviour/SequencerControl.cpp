@@ -131,7 +131,6 @@ void SequencerControl::OnFrameEnd() {
 void SequencerControl::Clear() {
     std::lock_guard lock(m_mutex);
     m_sets.clear();
-    m_paths.Resync();
     m_running = false;
     ShowValidity();
 }

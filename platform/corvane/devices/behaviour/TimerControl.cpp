@@ -47,7 +47,6 @@ bool TimerControl::OnWrite(std::string_view feature, Signals&) {
 }
 
 void TimerControl::Resync(Signals&) {
-    m_timers.Resync();
     for (size_t timer = 0; timer < kTimers; ++timer) Idle(timer);
 }
 

@@ -1,5 +1,7 @@
 #include "devices/behaviour/TriggerControl.h"
 
+#include <algorithm>
+
 #include "devices/behaviour/Activation.h"
 #include "devices/behaviour/EnumNames.h"
 
@@ -17,13 +19,19 @@ bool ActivatesOn(TriggerActivationEnums activation, bool rising) {
 TriggerControl::TriggerControl(DeviceMemory& device, StreamEngine& engine)
     : m_device(device),
       m_engine(engine),
-      m_selected(device, "TriggerSelector", {"TriggerMode", "TriggerSource", "TriggerActivation", "TriggerDelay"},
+      m_selected(device, "TriggerSelector",
+                 {"TriggerMode", "TriggerSource", "TriggerActivation", "TriggerDelay", "TriggerDivider",
+                  "TriggerMultiplier", "TriggerOverlap"},
                  NUM_TRIGGERSELECTOR) {}
 
 bool TriggerControl::OnWrite(std::string_view feature) {
     std::lock_guard lock(m_mutex);
     if (feature == "TriggerSoftware") {
         Software();
+        return true;
+    }
+    if (feature == "AcquisitionStart" || feature == "AcquisitionStop" || feature == "AcquisitionAbort") {
+        m_engine.SetAcquisitionActive(feature == "AcquisitionStart");
         return true;
     }
     return m_selected.OnWrite(feature);
@@ -39,15 +47,13 @@ TriggerSettings TriggerControl::Read() const {
         slot.source = static_cast<TriggerSourceEnums>(m_selected.Int("TriggerSource", i));
         slot.activation = static_cast<TriggerActivationEnums>(m_selected.Int("TriggerActivation", i));
         slot.delayUs = m_selected.Float("TriggerDelay", i);
+        slot.divider = static_cast<uint64_t>(std::max<int64_t>(m_selected.Int("TriggerDivider", i), 1));
+        slot.multiplier = static_cast<uint64_t>(std::max<int64_t>(m_selected.Int("TriggerMultiplier", i), 1));
+        slot.overlap = static_cast<TriggerOverlapEnums>(m_selected.Int("TriggerOverlap", i));
     }
     t.burstFrameCount = static_cast<uint64_t>(m_device.ReadInt("AcquisitionBurstFrameCount"));
     t.exposureMode = static_cast<ExposureModeEnums>(m_device.ReadInt("ExposureMode"));
     return t;
-}
-
-void TriggerControl::Resync() {
-    std::lock_guard lock(m_mutex);
-    m_selected.Resync();
 }
 
 void TriggerControl::Software() {

@@ -29,8 +29,6 @@ public:
     // A host write; returns whether it was a trigger feature.
     bool OnWrite(std::string_view feature);
     TriggerSettings Read() const;
-    // After a user set was loaded.
-    void Resync();
 
     // Signal `source` is now at `level`; a momentary signal (action command, counter end) is a
     // rise followed by a fall.
