@@ -26,6 +26,8 @@ import sys
 import uuid
 from xml.sax.saxutils import escape, quoteattr
 
+import feature_docs
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEFAULT_DATA = os.path.join(HERE, "data")
 
@@ -600,7 +602,7 @@ class XmlWriter:
 
 
 def _node_header(x, f, depth):
-    x.leaf("DisplayName", display_name(f.name), depth)
+    feature_docs.write_leaves(x, f, depth, display_name(f.name))
     if "visibility" in f.attrs:
         x.leaf("Visibility", f.attrs["visibility"], depth)
     # Not simulated: the virtual cameras do not have it at all.
@@ -908,6 +910,7 @@ def outputs(catalog=None):
 
 def generate(out_dir, data_dir=DEFAULT_DATA):
     catalog = Catalog(data_dir)
+    feature_docs.apply(catalog, os.path.join(data_dir, "feature_docs.tsv"))
 
     def feature_of(enum):
         return enum.feature

@@ -53,6 +53,7 @@ void ValidateSettings(const AcquisitionSettings& s) {
     CheckStep("OffsetX", s.offsetX, 0, maxW - s.width, s.offsetXIncrement);
     CheckStep("OffsetY", s.offsetY, 0, maxH - s.height, s.offsetYIncrement);
     LayoutOf(s.pixelFormat);  // throws for a format the camera cannot produce
+    CheckPolarizedSettings(s);
     if (!LayoutOf(s.pixelFormat).RowFits(s.width))
         CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, "Width " << s.width << " does not fit pixel format "
                                                               << PixelFormatName(s.pixelFormat)
@@ -80,6 +81,7 @@ void ValidateSettings(const AcquisitionSettings& s) {
         CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, "TriggerSource " << int(s.triggerSource) << " is not a trigger source");
     ValidateTriggers(s.trigger);
 
+    ValidatePipeline(s.pipeline);
     if (s.bufferCount < 1 || s.bufferCount > kMaxBuffers)
         CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER,
                       "Stream buffer count " << s.bufferCount << " is out of range [1, " << kMaxBuffers << "]");

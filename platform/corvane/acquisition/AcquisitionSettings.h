@@ -9,6 +9,8 @@
 
 #include "Corvane/CameraDefs.h"
 #include "Corvane/TransportLayerDefs.h"
+#include "acquisition/PolarizedScene.h"
+#include "acquisition/pipeline/PipelineSettings.h"
 #include "acquisition/TriggerSettings.h"
 
 namespace Corvane::detail {
@@ -63,6 +65,11 @@ struct AcquisitionSettings {
 
     // When not empty, frames are the folder's images (PGM/PPM) in name order, cycling.
     std::string playbackFolder;
+
+    PolarizedSensor polarization;
+    PipelineSettings pipeline;
+
+    bool operator==(const AcquisitionSettings&) const = default;
 };
 
 // Throws CORVANE_ERR_INVALID_PARAMETER naming the offending setting and its allowed range.

@@ -84,6 +84,11 @@ const std::vector<PixelLayout>& Layouts() {
         Mono(PixelFormat_Mono12p, SampleStorage::LsbPacked, 12),
         Mono(PixelFormat_Mono10Packed, SampleStorage::GigEPacked, 10),
         Mono(PixelFormat_Mono12Packed, SampleStorage::GigEPacked, 12),
+        // Polarised sensors: raw samples, one a pixel, as the polarised scene renders them.
+        Mono(PixelFormat_Polarized8, SampleStorage::Unpacked8, 8),
+        Mono(PixelFormat_Polarized16, SampleStorage::Unpacked16, 16),
+        Mono(PixelFormat_BayerRGPolarized8, SampleStorage::Unpacked8, 8),
+        Mono(PixelFormat_BayerRGPolarized16, SampleStorage::Unpacked16, 16),
         CORVANE_BAYER_SET(RG, kRG),
         CORVANE_BAYER_SET(GR, kGR),
         CORVANE_BAYER_SET(GB, kGB),

@@ -384,6 +384,7 @@ void StreamEngine::Produce(FrameSynthesizer& synthesizer, uint64_t frameId, uint
         m_pool.Abandon(handle.buffer);
         throw;
     }
+    info.measurement = synthesizer.Measurement();
     info.timestampNs = timestampNs;
     if (observers->onFrame) {
         try {

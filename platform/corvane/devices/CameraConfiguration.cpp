@@ -3,7 +3,7 @@
 //   {"cameras": [
 //      {"serial": "30000001", "model": "Virtual Mono", "interface": "GigE",
 //       "width": 2048, "height": 1536, "color": false, "playback": "/path/to/frames",
-//       "lineTimeNs": 4630,
+//       "lineTimeNs": 4630, "polarized": false,
 //       "deviceKey": 1, "groupKey": 1, "groupMask": 1},
 //      ...]}
 // Only "serial" is required; "interface" is "GigE" (default) or "USB3".
@@ -78,6 +78,7 @@ std::vector<std::pair<CameraIdentity, std::string>> ParseCameraConfiguration(con
             id.sensorWidth = WholeNumber(entry, "width", id.sensorWidth, UINT32_MAX, serial, source);
             id.sensorHeight = WholeNumber(entry, "height", id.sensorHeight, UINT32_MAX, serial, source);
             id.playbackFolder = entry.value("playback", std::string());
+            id.polarized = entry.value("polarized", false);
             id.lineTimeNs = WholeNumber(entry, "lineTimeNs", id.lineTimeNs, UINT64_MAX, serial, source);
             if (id.lineTimeNs == 0 || id.lineTimeNs > 1000000)
                 CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER,

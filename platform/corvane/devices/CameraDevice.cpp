@@ -55,6 +55,8 @@ CameraDevice::CameraDevice(CameraIdentity identity)
       m_tlStream("TLStream", Virtual::kTLStreamRegisters, CountOf(Virtual::kTLStreamRegisters),
                  Virtual::kTLStreamRegisterSpaceSize, "TLStream" + m_identity.serialNumber),
       m_fileAccess(m_device, m_identity.serialNumber, m_identity.modelName),
+      m_pipeline(m_device, m_identity.sensorWidth, m_identity.sensorHeight),
+      m_autoExposure(m_device),
       m_features(std::make_shared<CameraNodes>()),
       m_events(m_identity.serialNumber),
       m_engine(m_identity.serialNumber, m_clock) {
@@ -128,6 +130,20 @@ void CameraDevice::OnFrame(const FrameHandle& frame) {
         exposureEnd = m_notifications.count(EventSelector_ExposureEnd) > 0;
     }
     if (exposureEnd) RaiseDeviceEvent("ExposureEnd", kEventExposureEnd, frame.info.frameId, 0);
+    const bool exposureActive = m_autoExposure.OnFrame(frame.info.measurement);
+    if (m_pipeline.OnFrame(frame.info.measurement) || exposureActive) ApplyAutomaticChange();
+}
+
+void CameraDevice::ApplyAutomaticChange() {
+    // A user's feature write holds the node map's lock, then the camera's: only try them, in
+    // that order. What is not taken now is taken with a later frame.
+    if (!m_device.HasMap()) return;
+    std::unique_lock map(m_device.Map().Mutex(), std::try_to_lock);
+    if (!map) return;
+    std::unique_lock lock(m_mutex, std::try_to_lock);
+    if (!lock || !m_streaming) return;
+    const AcquisitionSettings settings = UpdateDerivedFeatures(Derived::FrameRate);
+    if (!(settings == m_engine.Settings())) m_engine.UpdateSettings(settings);
 }
 
 bool CameraDevice::OnDeliveryThread() const { return m_deliveryThreadId.load() == std::this_thread::get_id(); }
@@ -221,6 +237,8 @@ void CameraDevice::Init() {
     GenApi::INodeMap& map = m_device.Map();
     m_features->Bind(&map);
     if (firstTime && m_identity.color) m_features->PixelFormat.SetValue(PixelFormat_BayerRG8);
+    if (firstTime && m_identity.polarized)
+        m_features->PixelFormat.SetValue(m_identity.color ? PixelFormat_BayerRGPolarized8 : PixelFormat_Polarized8);
     m_initialized = true;
     UpdateDerivedFeatures(Derived::All);
     CORVANE_LOG(LOG_LEVEL_INFO, "Camera", "Camera " << m_identity.serialNumber << " initialized");
@@ -283,7 +301,9 @@ AcquisitionSettings CameraDevice::ReadSettings() {
     s.triggerMode = s.trigger[TriggerSelector_FrameStart].on ? TriggerMode_On : TriggerMode_Off;
     s.triggerSource = s.trigger[TriggerSelector_FrameStart].source;
     s.playbackFolder = m_identity.playbackFolder;
+    s.polarization = {m_identity.polarized, m_identity.color};
     s.lineTimeNs = m_identity.lineTimeNs;
+    s.pipeline = m_pipeline.Read();
 
     GenApi::INodeMap& stream = m_tlStream.Map();
     s.bufferCount = static_cast<size_t>(m_tlStream.ReadInt("StreamBufferCountManual"));
@@ -340,7 +360,8 @@ void CameraDevice::OnDeviceWrite(int64_t address, int64_t length) {
             // While streaming only the offsets get here (the rest is locked): the region moves.
             const AcquisitionSettings settings = UpdateDerivedFeatures(Derived::All);
             if (m_streaming) m_engine.UpdateSettings(settings);
-        } else if (m_initialized && IsLiveSetting(feature)) {
+        } else if (m_initialized && (IsLiveSetting(feature) || PipelineControl::Handles(feature))) {
+            if (PipelineControl::Handles(feature)) m_pipeline.OnWrite(feature);
             // Live settings leave the geometry alone: only the resulting frame rate may move.
             const AcquisitionSettings settings = UpdateDerivedFeatures(Derived::FrameRate);
             if (m_streaming) m_engine.UpdateSettings(settings);

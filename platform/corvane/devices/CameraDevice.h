@@ -15,6 +15,8 @@
 #include "Corvane/ImagePtr.h"
 #include "acquisition/DeviceClock.h"
 #include "acquisition/StreamEngine.h"
+#include "acquisition/pipeline/AutoExposure.h"
+#include "acquisition/pipeline/PipelineControl.h"
 #include "devices/CameraEvents.h"
 #include "devices/DeviceMemory.h"
 #include "devices/FileAccess.h"
@@ -36,6 +38,7 @@ struct CameraIdentity {
     size_t sensorWidth = 1440;
     size_t sensorHeight = 1080;
     bool color = false;             // a Bayer sensor (RG order)
+    bool polarized = false;         // a polariser array on the sensor (Polarized / BayerRGPolarized)
     uint64_t lineTimeNs = 4630;     // readout time of one sensor row: bounds the frame rate
     std::string playbackFolder;     // frames from image files instead of the synthetic scene
     std::string interfaceKind = "GigE";  // "GigE" or "USB3": which transport's features it has
@@ -124,6 +127,9 @@ private:
     enum class Derived { All, FrameRate };
     AcquisitionSettings UpdateDerivedFeatures(Derived derived);
     void OnFrame(const FrameHandle& frame);
+    // While automatic controls run, the engine takes the settings they wrote (skipped when a
+    // user call holds the camera; the next frame tries again).
+    void ApplyAutomaticChange();
     ImagePtr WrapFrame(const FrameHandle& frame);
     // While image handlers are registered, a delivery thread takes each frame from the stream
     // and hands it to them, as a program's GetNextImage loop would.
@@ -146,6 +152,8 @@ private:
     DeviceMemory m_tlDevice;
     DeviceMemory m_tlStream;
     FileAccess m_fileAccess;  // firmware slots, written through the file-access features
+    PipelineControl m_pipeline;
+    AutoExposure m_autoExposure;
     std::shared_ptr<CameraNodes> m_features;
     std::vector<UserBuffer> m_userBuffers;
     std::shared_ptr<void> m_userBufferKeeper;
