@@ -219,7 +219,7 @@ def test_action_commands_trigger_matching_cameras(isolated, tmp_path, monkeypatc
             camera.Init()
             camera.PixelFormat.SetValue(Tervolo.PixelFormat_Mono8)
             camera.TriggerMode.SetValue(Tervolo.TriggerMode_On)
-            camera.TriggerSource.SetValue(Tervolo.TriggerSource_Software)
+            camera.TriggerSource.SetValue(Tervolo.TriggerSource_Action0)
             camera.BeginAcquisition()
 
         def frame(camera, timeout):

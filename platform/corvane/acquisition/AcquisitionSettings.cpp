@@ -78,10 +78,9 @@ void ValidateSettings(const AcquisitionSettings& s) {
                       "AcquisitionFrameCount " << s.acquisitionFrameCount << " is out of range [1, 65535]");
     if (s.triggerMode != TriggerMode_Off && s.triggerMode != TriggerMode_On)
         CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, "TriggerMode " << int(s.triggerMode) << " is not On or Off");
-    if (s.triggerMode == TriggerMode_On && s.triggerSource != TriggerSource_Software)
-        CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER,
-                      "TriggerSource " << int(s.triggerSource)
-                                       << " has no signal on the virtual camera; use TriggerSource Software");
+    if (s.triggerSource < TriggerSource_Software || s.triggerSource >= NUM_TRIGGERSOURCE)
+        CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, "TriggerSource " << int(s.triggerSource) << " is not a trigger source");
+    ValidateTriggers(s.trigger);
 
     ValidatePipeline(s.pipeline);
     if (s.bufferCount < 1 || s.bufferCount > kMaxBuffers)
@@ -127,6 +126,7 @@ void CheckLiveChange(const AcquisitionSettings& a, const AcquisitionSettings& b)
     CORVANE_LOCKED(acquisitionFrameCount, "AcquisitionFrameCount")
     CORVANE_LOCKED(triggerMode, "TriggerMode")
     CORVANE_LOCKED(triggerSource, "TriggerSource")
+    CORVANE_LOCKED(trigger, "The trigger settings")
     CORVANE_LOCKED(bufferCount, "Stream buffer count")
     CORVANE_LOCKED(bufferHandlingMode, "Stream buffer handling mode")
     CORVANE_LOCKED(playbackFolder, "Playback folder")

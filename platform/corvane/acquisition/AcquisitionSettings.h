@@ -12,6 +12,7 @@
 #include "acquisition/PolarizedScene.h"
 #include "acquisition/pipeline/PipelineSettings.h"
 #include "acquisition/ChunkSettings.h"
+#include "acquisition/TriggerSettings.h"
 
 namespace Corvane::detail {
 
@@ -57,6 +58,7 @@ struct AcquisitionSettings {
     uint64_t acquisitionFrameCount = 2;
     TriggerModeEnums triggerMode = TriggerMode_Off;
     TriggerSourceEnums triggerSource = TriggerSource_Software;
+    TriggerSettings trigger;
 
     // Host side: buffers announced to the stream and what happens when the consumer is slow.
     size_t bufferCount = 10;

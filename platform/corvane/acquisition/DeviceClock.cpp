@@ -15,6 +15,12 @@ uint64_t DeviceClock::NowNs() const {
     return elapsed > 0 ? uint64_t(elapsed) : 0;
 }
 
+uint64_t DeviceClock::ToDeviceNs(std::chrono::steady_clock::time_point when) const {
+    const int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(when.time_since_epoch()).count();
+    const int64_t elapsed = ns - m_origin.load();
+    return elapsed > 0 ? uint64_t(elapsed) : 0;
+}
+
 void DeviceClock::Reset() { m_origin.store(SteadyNs()); }
 
 uint64_t DeviceClock::Latch() {

@@ -12,6 +12,8 @@ class DeviceClock {
 public:
     DeviceClock();
     uint64_t NowNs() const;
+    // The device time of a steady-clock instant (0 for instants before the last reset).
+    uint64_t ToDeviceNs(std::chrono::steady_clock::time_point when) const;
     // Starts counting from zero again (TimestampReset).
     void Reset();
     // Captures the current value and keeps it for LatchedNs (TimestampLatch).

@@ -111,7 +111,8 @@ void StreamEngine::Start(const AcquisitionSettings& settings) {
         session = ++m_session;
         m_lastEnd = End::None;
         m_streaming = m_acquiring = true;
-        m_stopRequested = m_abortRequested = m_triggerPending = m_frameInProgress = false;
+        m_stopRequested = m_abortRequested = false;
+        m_schedule.emplace(settings, Clock::now());
         m_dropsUnlogged = 0;
         m_lastDropLog = {};
     } catch (const Exception&) {
@@ -195,18 +196,40 @@ void StreamEngine::Abort() {
 }
 
 bool StreamEngine::ExecuteSoftwareTrigger() {
+    TriggerSelectorEnums selector = TriggerSelector_FrameStart;
     {
         std::lock_guard lock(m_mutex);
         if (!m_streaming)
             CORVANE_THROW(CORVANE_ERR_NOT_AVAILABLE, "Camera " << m_serial << " is not streaming; nothing to trigger");
-        if (m_settings.triggerMode != TriggerMode_On)
+        const TriggerSettings triggers = WithEffectiveTriggers(m_settings).trigger;
+        if (!triggers.FramesTriggered())
             CORVANE_THROW(CORVANE_ERR_ACCESS_DENIED,
                           "TriggerSoftware needs TriggerMode On with TriggerSource Software on camera " << m_serial);
-        if (!m_acquiring || m_frameInProgress) {
+        if (triggers[TriggerSelector_FrameBurstStart].on) selector = TriggerSelector_FrameBurstStart;
+    }
+    return Trigger(selector);
+}
+
+void StreamEngine::SetAcquisitionActive(bool active) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_streaming || !m_schedule) return;
+        if (active)
+            m_schedule->Resume(Clock::now());
+        else
+            m_schedule->Halt();
+    }
+    m_wakeProducer.notify_all();
+}
+
+bool StreamEngine::Trigger(TriggerSelectorEnums selector, uint64_t widthNs, std::optional<Clock::time_point> when) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_streaming) return false;
+        if (!m_acquiring || !m_schedule || !m_schedule->Fire(selector, when.value_or(Clock::now()), widthNs)) {
             ++m_stats.triggersIgnored;
             return false;
         }
-        m_triggerPending = m_frameInProgress = true;
     }
     m_wakeProducer.notify_all();
     return true;
@@ -321,7 +344,7 @@ void StreamEngine::ReportDrops(const std::vector<DroppedFrame>& drops) {
     }
 }
 
-void StreamEngine::Produce(FrameSynthesizer& synthesizer, uint64_t frameId, uint64_t session) {
+void StreamEngine::Produce(FrameSynthesizer& synthesizer, uint64_t frameId, uint64_t session, uint64_t timestampNs) {
     const AcquisitionSettings& settings = synthesizer.Settings();
     const StreamBufferHandlingModeEnum mode = settings.bufferHandlingMode;
     std::vector<DroppedFrame> drops;
@@ -334,7 +357,6 @@ void StreamEngine::Produce(FrameSynthesizer& synthesizer, uint64_t frameId, uint
         if (!slot) {
             ++m_stats.lost;
             ++m_stats.underruns;
-            m_frameInProgress = false;
             drops.push_back({frameId, DropReason::NoFreeBuffer});
         } else {
             if (slot->displacedFrameId) {
@@ -367,11 +389,10 @@ void StreamEngine::Produce(FrameSynthesizer& synthesizer, uint64_t frameId, uint
     } catch (...) {
         std::lock_guard lock(m_mutex);
         m_pool.Abandon(handle.buffer);
-        m_frameInProgress = false;
         throw;
     }
     info.measurement = synthesizer.Measurement();
-    info.timestampNs = m_clock->NowNs();
+    info.timestampNs = timestampNs;
     if (observers->onFrame) {
         try {
             observers->onFrame(handle);
@@ -383,7 +404,6 @@ void StreamEngine::Produce(FrameSynthesizer& synthesizer, uint64_t frameId, uint
     }
     {
         std::lock_guard lock(m_mutex);
-        m_frameInProgress = false;
         if (m_abortRequested || m_session != session) {
             m_pool.Abandon(handle.buffer);
             return;
@@ -403,55 +423,28 @@ void StreamEngine::Run(std::shared_ptr<FrameSynthesizer> synthesizer, uint64_t s
     SetThreadName("Corvane-Acquisition-" + m_serial);
     DiagnosticContext context(m_serial);
     const uint64_t limit = FrameLimit(synthesizer->Settings());
-    const bool triggered = synthesizer->Settings().triggerMode == TriggerMode_On;
     uint64_t frameId = 0;
     bool stopped = false;
     try {
-        // Free-running frames follow an absolute schedule (start + k periods), so sleeping
-        // late once does not slow down the average rate.
-        uint64_t period = FramePeriodNs(synthesizer->Settings());
-        Clock::time_point origin = Clock::now();
-        uint64_t k = 0;
-        Clock::time_point due = origin;
         while (frameId < limit) {
             std::optional<AcquisitionSettings> changed;
+            Clock::time_point due;
             {
                 std::unique_lock lock(m_mutex);
                 auto stop = [&] { return m_stopRequested; };
-                if (triggered) {
-                    m_wakeProducer.wait(lock, [&] { return m_stopRequested || m_triggerPending; });
-                    if (m_stopRequested) break;
-                    m_triggerPending = false;
-                    const auto exposure = std::chrono::nanoseconds(
-                        uint64_t(synthesizer->Settings().exposureTimeUs * 1000.0));
-                    if (m_wakeProducer.wait_until(lock, Clock::now() + exposure, stop)) break;
-                } else {
-                    due = origin + std::chrono::nanoseconds((k + 1) * period);
-                    if (m_wakeProducer.wait_until(lock, due, stop)) break;
-                }
+                m_wakeProducer.wait(lock, [&] { return m_stopRequested || m_schedule->HasNext(); });
+                if (m_stopRequested) break;
+                // The frame's exposure ends at `due`; a pending trigger cannot move it.
+                due = m_schedule->NextDue();
+                if (m_wakeProducer.wait_until(lock, due, stop)) break;
+                if (!m_schedule->HasNext()) continue;  // stopped by the device meanwhile
                 changed = std::exchange(m_pendingSettings, std::nullopt);
+                if (changed) m_schedule->Update(*changed);
             }
-            if (changed) {
-                synthesizer = std::make_shared<FrameSynthesizer>(*changed, synthesizer->Playback());
-                const uint64_t newPeriod = FramePeriodNs(*changed);
-                if (newPeriod != period) {
-                    // A new schedule whose first step is this frame's due time.
-                    period = newPeriod;
-                    origin = due - std::chrono::nanoseconds(period);
-                    k = 0;
-                }
-            }
-            Produce(*synthesizer, frameId++, session);
-            if (!triggered) {
-                ++k;
-                const auto now = Clock::now();
-                // More than a period behind (rendering slower than the rate): start a new
-                // schedule instead of bursting to catch up.
-                if (now > origin + std::chrono::nanoseconds((k + 2) * period)) {
-                    origin = now - std::chrono::nanoseconds(period);
-                    k = 0;
-                }
-            }
+            if (changed) synthesizer = std::make_shared<FrameSynthesizer>(*changed, synthesizer->Playback());
+            Produce(*synthesizer, frameId++, session, m_clock->ToDeviceNs(due));
+            std::lock_guard lock(m_mutex);
+            m_schedule->Advance(Clock::now());
         }
         std::lock_guard lock(m_mutex);
         stopped = m_stopRequested;
@@ -463,7 +456,6 @@ void StreamEngine::Run(std::shared_ptr<FrameSynthesizer> synthesizer, uint64_t s
     {
         std::lock_guard lock(m_mutex);
         m_acquiring = false;
-        m_frameInProgress = false;
     }
     if (!stopped && frameId >= limit)
         CORVANE_LOG(LOG_LEVEL_INFO, "Acquisition",

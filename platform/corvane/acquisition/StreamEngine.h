@@ -30,6 +30,7 @@
 #include "acquisition/BufferPool.h"
 #include "acquisition/DeviceClock.h"
 #include "acquisition/FrameHandle.h"
+#include "acquisition/FrameSchedule.h"
 #include "acquisition/StreamStatistics.h"
 
 namespace Corvane::detail {
@@ -86,10 +87,19 @@ public:
     // Ends at once, even with images held; waiters get CORVANE_ERR_ABORT.
     void Abort();
 
-    // TriggerMode On: starts one frame; false when it is ignored because a frame is still in
-    // progress or the acquisition has finished (counted as triggersIgnored). Throws
-    // CORVANE_ERR_ACCESS_DENIED without TriggerMode On, CORVANE_ERR_NOT_AVAILABLE when not streaming.
+    // TriggerMode On: starts one frame (or a burst, with the frame-burst-start trigger on);
+    // false when it is ignored because a frame is still in progress or the acquisition has
+    // finished (counted as triggersIgnored). Throws CORVANE_ERR_ACCESS_DENIED without a frame
+    // trigger on, CORVANE_ERR_NOT_AVAILABLE when not streaming.
     bool ExecuteSoftwareTrigger();
+    // A signal fired `selector`'s trigger at `when` (now when empty); `widthNs` is how long the
+    // signal stayed active, for TriggerWidth exposure. False when ignored: not streaming, that
+    // trigger off, or a frame or burst still pending (counted as triggersIgnored).
+    bool Trigger(TriggerSelectorEnums selector, uint64_t widthNs = 0,
+                 std::optional<std::chrono::steady_clock::time_point> when = std::nullopt);
+    // The device's AcquisitionStop/AcquisitionAbort (false) and AcquisitionStart (true) while
+    // the host streams: frames pause and resume; no effect when not streaming.
+    void SetAcquisitionActive(bool active);
 
     // From Start until Stop/Abort (the host's view; a finished SingleFrame still streams).
     bool IsStreaming() const;
@@ -110,7 +120,7 @@ public:
 private:
     enum class End { None, Stopped, Aborted };
     void Run(std::shared_ptr<FrameSynthesizer> synthesizer, uint64_t session);
-    void Produce(FrameSynthesizer& synthesizer, uint64_t frameId, uint64_t session);
+    void Produce(FrameSynthesizer& synthesizer, uint64_t frameId, uint64_t session, uint64_t timestampNs);
     void ReportDrops(const std::vector<DroppedFrame>& drops);
     void Join();
     void Halt(End end);
@@ -128,6 +138,7 @@ private:
     // Guarded by m_mutex.
     AcquisitionSettings m_settings;
     std::optional<AcquisitionSettings> m_pendingSettings;
+    std::optional<FrameSchedule> m_schedule;
     std::vector<UserBuffer> m_userBuffers;
     std::shared_ptr<const PlaybackSource> m_playback;
     std::shared_ptr<const StreamObservers> m_observers = std::make_shared<StreamObservers>();
@@ -138,7 +149,6 @@ private:
     End m_lastEnd = End::None;
     bool m_streaming = false, m_acquiring = false;
     bool m_stopRequested = false, m_abortRequested = false;
-    bool m_triggerPending = false, m_frameInProgress = false;
     // Rate limit of drop warnings.
     uint64_t m_dropsUnlogged = 0;
     std::chrono::steady_clock::time_point m_lastDropLog{};

@@ -123,6 +123,8 @@ void CameraDevice::RaiseDeviceEvent(const char* name, uint64_t eventId, uint64_t
 }
 
 void CameraDevice::OnFrame(const FrameHandle& frame) {
+    m_signals.OnFrameExposed(frame.info.frameId);
+    m_sequencer.OnFrameEnd();
     bool exposureEnd = false;
     {
         std::lock_guard lock(m_notificationMutex);
@@ -302,9 +304,9 @@ AcquisitionSettings CameraDevice::ReadSettings() {
     s.acquisitionFrameRateEnable = m_device.ReadInt("AcquisitionFrameRateEnable") != 0;
     s.acquisitionMode = f.AcquisitionMode.GetValue();
     s.acquisitionFrameCount = static_cast<uint64_t>(m_device.ReadInt("AcquisitionFrameCount"));
-    // Frames start on the FrameStart trigger, whichever trigger the selector shows right now.
-    s.triggerMode = static_cast<TriggerModeEnums>(m_device.ReadInt("TriggerMode", TriggerSelector_FrameStart));
-    s.triggerSource = static_cast<TriggerSourceEnums>(m_device.ReadInt("TriggerSource", TriggerSelector_FrameStart));
+    s.trigger = m_triggers.Read();
+    s.triggerMode = s.trigger[TriggerSelector_FrameStart].on ? TriggerMode_On : TriggerMode_Off;
+    s.triggerSource = s.trigger[TriggerSelector_FrameStart].source;
     s.playbackFolder = m_identity.playbackFolder;
     s.polarization = {m_identity.polarized, m_identity.color};
     s.lineTimeNs = m_identity.lineTimeNs;
@@ -342,8 +344,8 @@ void CameraDevice::OnDeviceWrite(int64_t address, int64_t length) {
     try {
         if (FileAccess::Handles(feature)) {
             m_fileAccess.OnWrite(feature, m_streaming);
-        } else if (feature == "TriggerSoftware") {
-            if (m_streaming) m_engine.ExecuteSoftwareTrigger();
+        } else if (m_triggers.OnWrite(feature) || m_signals.OnWrite(feature) || m_sequencer.OnWrite(feature) ||
+                   m_deviceControl.OnWrite(feature)) {
         } else if (feature == "TimestampReset") {
             m_clock->Reset();
         } else if (feature == "EventNotification" && m_initialized) {
@@ -378,7 +380,7 @@ void CameraDevice::OnDeviceWrite(int64_t address, int64_t length) {
         FinishCommand(*slot);
         // A user set that cannot be saved or loaded fails the command that asked for it;
         // other reactions are the device's own business and only logged.
-        if (feature == "UserSetSave" || feature == "UserSetLoad") throw;
+        if (feature == "UserSetSave" || feature == "UserSetLoad" || feature.starts_with("Sequencer")) throw;
         CORVANE_LOG(LOG_LEVEL_WARN, "Camera", "Camera " << m_identity.serialNumber << ": " << feature << ": "
                                                         << e.GetErrorMessage());
         return;
@@ -390,7 +392,7 @@ void CameraDevice::FinishCommand(const Virtual::RegisterSlot& slot) {
     // Commands are done once the device has acted on them.
     static const char* const kCommands[] = {"TriggerSoftware", "TimestampReset", "TestEventGenerate", "UserSetSave",
                                             "UserSetLoad", "TimestampLatch", "AcquisitionStart", "AcquisitionStop",
-                                            "AcquisitionAbort"};
+                                            "AcquisitionAbort", "SequencerSetSave", "SequencerSetLoad", "CounterReset"};
     if (slot.kind != Virtual::SlotKind::Int || slot.length != 4) return;
     for (const char* command : kCommands)
         if (std::strcmp(slot.feature, command) == 0) m_device.WriteInt(command, 0);
@@ -417,6 +419,31 @@ void CameraDevice::SaveUserSet() {
 void CameraDevice::LoadUserSet() {
     if (m_streaming) CORVANE_THROW(CORVANE_ERR_BUSY, "User sets cannot be loaded while the camera is streaming");
     const int set = static_cast<int>(m_features->UserSetSelector.GetValue());
+    ApplyUserSet(set);
+    UpdateDerivedFeatures(Derived::All);
+    CORVANE_LOG(LOG_LEVEL_INFO, "Camera", "Camera " << m_identity.serialNumber << ": user set " << set << " loaded");
+}
+
+void CameraDevice::PowerUp() {
+    std::lock_guard lock(m_mutex);
+    m_clock->Reset();
+    const int set = static_cast<int>(m_device.ReadInt("UserSetDefault"));
+    try {
+        ApplyUserSet(set);
+    } catch (const Exception&) {
+        ApplyUserSet(UserSetSelector_Default);  // a default set that was never saved: factory settings
+    }
+    m_deviceControl.PowerUp();
+}
+
+void CameraDevice::CheckSettings() {
+    if (!m_initialized) return;
+    const AcquisitionSettings settings = ReadSettings();
+    ValidateSettings(settings);
+    PayloadSize(settings);
+}
+
+void CameraDevice::ApplyUserSet(int set) {
     if (set == UserSetSelector_Default) {
         for (const auto& slot : Virtual::kVirtualCameraRegisters) {
             const std::string name = slot.feature;
@@ -429,6 +456,10 @@ void CameraDevice::LoadUserSet() {
         }
         m_device.WriteInt("Width", static_cast<int64_t>(m_identity.sensorWidth));
         m_device.WriteInt("Height", static_cast<int64_t>(m_identity.sensorHeight));
+        // The configuration's action keys are this camera's factory values.
+        m_device.WriteInt("ActionDeviceKey", m_identity.deviceKey);
+        m_device.WriteInt("ActionGroupKey", m_identity.groupKey);
+        m_device.WriteInt("ActionGroupMask", m_identity.groupMask);
     } else {
         auto it = m_userSets.find(set);
         if (it == m_userSets.end())
@@ -437,8 +468,8 @@ void CameraDevice::LoadUserSet() {
             m_device.Space().DeviceWrite(static_cast<int64_t>(slot->address), bytes.data(), static_cast<int64_t>(bytes.size()));
     }
     m_pipeline.AfterUserSetLoad(set == UserSetSelector_Default);
-    UpdateDerivedFeatures(Derived::All);
-    CORVANE_LOG(LOG_LEVEL_INFO, "Camera", "Camera " << m_identity.serialNumber << ": user set " << set << " loaded");
+    m_signals.Resync();
+    m_sequencer.Clear();
 }
 
 void CameraDevice::RefreshStreamCounters() {
@@ -460,7 +491,7 @@ void CameraDevice::BeginAcquisition() {
     RequireInitialized("BeginAcquisition");
     if (m_streaming)
         CORVANE_THROW(CORVANE_ERR_BUSY, "Camera " << m_identity.serialNumber << " is already streaming");
-    const AcquisitionSettings settings = ReadSettings();
+    const AcquisitionSettings settings = m_sequencer.OnBegin(ReadSettings());
     if (!m_userBuffers.empty())
         m_engine.SetUserBuffers(m_userBuffers);
     else
@@ -666,13 +697,7 @@ bool CameraDevice::OnActionCommand(uint32_t deviceKey, uint32_t groupKey, uint32
         matched = groupKey == static_cast<uint32_t>(m_device.ReadInt("ActionGroupKey", action)) &&
                   (groupMask & static_cast<uint32_t>(m_device.ReadInt("ActionGroupMask", action))) != 0;
     if (!matched) return false;
-    if (m_streaming) {
-        try {
-            m_engine.ExecuteSoftwareTrigger();
-        } catch (const Exception&) {
-            // Not in trigger mode: the command is acknowledged but starts nothing.
-        }
-    }
+    m_signals.Pulse("Action0");  // acknowledged even when no trigger listens
     return true;
 }
 

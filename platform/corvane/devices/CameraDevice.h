@@ -21,6 +21,10 @@
 #include "devices/DeviceMemory.h"
 #include "devices/FileAccess.h"
 #include "devices/behaviour/ChunkFeatures.h"
+#include "devices/behaviour/DeviceControl.h"
+#include "devices/behaviour/SequencerControl.h"
+#include "devices/behaviour/SignalNetwork.h"
+#include "devices/behaviour/TriggerControl.h"
 
 namespace Corvane::detail {
 
@@ -61,6 +65,9 @@ public:
     bool IsValid() const;
     void Invalidate();
     void Revalidate();
+    // Power comes back (plugged in, or rebooted): the settings of the user set UserSetDefault
+    // names, the timestamp clock from zero.
+    void PowerUp();
 
     // The device's own node map; needs Init.
     GenApi::INodeMap& NodeMap();
@@ -89,6 +96,9 @@ public:
     // An action command whose keys match triggers one frame; returns whether it matched.
     bool OnActionCommand(uint32_t deviceKey, uint32_t groupKey, uint32_t groupMask);
 
+    // The level outside the camera at an input line (a signal generator wired to it).
+    void DriveInputLine(size_t line, bool level) { m_signals.DriveInput(line, level); }
+
     StreamEngine& Engine() { return m_engine; }
     CameraEvents& Events() { return m_events; }
     const CameraEvents& Events() const { return m_events; }
@@ -110,6 +120,10 @@ private:
     void SaveUserSet();
     void FinishCommand(const Virtual::RegisterSlot& slot);
     void LoadUserSet();
+    // Writes the user set's registers (no derived features: the node map may be offline).
+    void ApplyUserSet(int set);
+    // Throws when the settings do not fit together.
+    void CheckSettings();
     // Rewrites the features derived from the settings (only those that changed); returns the
     // settings it read.
     enum class Derived { All, FrameRate };
@@ -155,6 +169,10 @@ private:
     std::atomic<bool> m_deliveryRunning{false};
     std::atomic<std::thread::id> m_deliveryThreadId{};
     StreamEngine m_engine;
+    TriggerControl m_triggers{m_device, m_engine};
+    SignalNetwork m_signals{m_device, m_triggers, *m_clock, m_events};
+    SequencerControl m_sequencer{m_device, m_engine};
+    DeviceControl m_deviceControl{m_device, m_tlDevice, [this] { CheckSettings(); }};
 };
 
 }  // namespace Corvane::detail

@@ -69,8 +69,14 @@ void CameraEvents::DeliverImage(const ImagePtr& image) {
                         [&](const char* what) { ReportHandlerError(m_serial, "image list event", what); });
 }
 
+bool CameraEvents::WantsNamed(const std::string& name) {
+    std::lock_guard lock(m_mutex);
+    auto it = m_named.find(name);
+    return it != m_named.end() && !it->second->Empty();
+}
+
 void CameraEvents::DeliverDeviceEvent(const std::string& name, uint64_t eventId, const void* payload,
-                                      size_t payloadSize) {
+                                      size_t payloadSize, bool namedOnly) {
     const GenICam::gcstring eventName(name.c_str());
     auto deliver = [&](DeviceEventHandler& handler) {
         handler.SetDeviceEvent(eventId, eventName);
@@ -78,7 +84,7 @@ void CameraEvents::DeliverDeviceEvent(const std::string& name, uint64_t eventId,
         handler.OnDeviceEvent(eventName);
     };
     auto onError = [&](const char* what) { ReportHandlerError(m_serial, "device event", what); };
-    m_allDeviceEvents.ForEach(deliver, onError);
+    if (!namedOnly) m_allDeviceEvents.ForEach(deliver, onError);
     HandlerRegistry<DeviceEventHandler>* named = nullptr;
     {
         std::lock_guard lock(m_mutex);

@@ -28,7 +28,11 @@ public:
     // The image goes to every image handler, and as a one-image list to every image list
     // handler; they may keep it.
     void DeliverImage(const ImagePtr& image);
-    void DeliverDeviceEvent(const std::string& name, uint64_t eventId, const void* payload, size_t payloadSize);
+    // `namedOnly`: only to handlers registered for this event by name.
+    void DeliverDeviceEvent(const std::string& name, uint64_t eventId, const void* payload, size_t payloadSize,
+                            bool namedOnly = false);
+    // Whether a handler is registered for this event by name.
+    bool WantsNamed(const std::string& name);
 
 private:
     HandlerRegistry<DeviceEventHandler>& Named(const std::string& name);

@@ -105,6 +105,7 @@ void DeviceRegistry::Plug(const std::string& serialNumber) {
         if (m_unpluggedInterfaces.count(entry->camera->Device().Identity().interfaceID)) return;
         camera = entry->camera;
     }
+    camera->Device().PowerUp();
     camera->Device().Revalidate();
     CORVANE_LOG(LOG_LEVEL_INFO, "Devices", "Camera " << serialNumber << " plugged in");
     Notify(camera->Device().Identity(), true);
@@ -156,10 +157,12 @@ void DeviceRegistry::SetInterfacePlugged(const std::string& interfaceID, bool pl
     }
     CORVANE_LOG(LOG_LEVEL_INFO, "Devices", "Interface " << interfaceID << (plugged ? " plugged in" : " unplugged"));
     for (const auto& camera : affected) {
-        if (plugged)
+        if (plugged) {
+            camera->Device().PowerUp();
             camera->Device().Revalidate();
-        else
+        } else {
             camera->Device().Invalidate();
+        }
         Notify(camera->Device().Identity(), plugged);
     }
     for (const auto& listener : listeners) listener(interfaceID, plugged);

@@ -23,7 +23,9 @@ constexpr int64_t kPlugAddress = 0x40;
 constexpr int64_t kUnplugAddress = 0x44;
 constexpr int64_t kInterfacePlugAddress = 0x48;
 constexpr int64_t kInterfaceUnplugAddress = 0x4C;
-constexpr size_t kControlSpaceSize = 0x50;
+constexpr int64_t kInputLineAddress = 0x50;
+constexpr int64_t kInputLevelAddress = 0x54;
+constexpr size_t kControlSpaceSize = 0x58;
 
 const char* const kControlDescription = R"(<?xml version="1.0" encoding="utf-8"?>
 <RegisterDescription ModelName="TLInterface" VendorName="Tervolo" StandardNameSpace="None" SchemaMajorVersion="1" SchemaMinorVersion="1" SchemaSubMinorVersion="0" MajorVersion="1" MinorVersion="0" SubMinorVersion="0" ProductGuid="0c7b7a0e-5d0e-4c1b-9a55-3f1a8a2d6e01" VersionGuid="0c7b7a0e-5d0e-4c1b-9a55-3f1a8a2d6e02" xmlns="http://www.genicam.org/GenApi/Version_1_1">
@@ -38,6 +40,8 @@ const char* const kControlDescription = R"(<?xml version="1.0" encoding="utf-8"?
     <pFeature>VirtualDeviceUnplug</pFeature>
     <pFeature>VirtualInterfacePlug</pFeature>
     <pFeature>VirtualInterfaceUnplug</pFeature>
+    <pFeature>VirtualDeviceInputLine</pFeature>
+    <pFeature>VirtualDeviceInputLevel</pFeature>
   </Category>
   <StringReg Name="VirtualDeviceSerial" NameSpace="Custom">
     <DisplayName>Virtual Device Serial</DisplayName>
@@ -101,6 +105,38 @@ const char* const kControlDescription = R"(<?xml version="1.0" encoding="utf-8"?
   </Command>
   <IntReg Name="VirtualInterfaceUnplugReg">
     <Address>0x4C</Address>
+    <Length>4</Length>
+    <AccessMode>RW</AccessMode>
+    <pPort>VirtualControl</pPort>
+    <Cachable>NoCache</Cachable>
+    <Sign>Unsigned</Sign>
+    <Endianess>LittleEndian</Endianess>
+  </IntReg>
+  <Integer Name="VirtualDeviceInputLine" NameSpace="Custom">
+    <DisplayName>Virtual Device Input Line</DisplayName>
+    <ToolTip>The line of the camera named by VirtualDeviceSerial that VirtualDeviceInputLevel drives.</ToolTip>
+    <pValue>VirtualDeviceInputLineReg</pValue>
+    <Min>0</Min>
+    <Max>3</Max>
+  </Integer>
+  <IntReg Name="VirtualDeviceInputLineReg">
+    <Address>0x50</Address>
+    <Length>4</Length>
+    <AccessMode>RW</AccessMode>
+    <pPort>VirtualControl</pPort>
+    <Cachable>NoCache</Cachable>
+    <Sign>Unsigned</Sign>
+    <Endianess>LittleEndian</Endianess>
+  </IntReg>
+  <Boolean Name="VirtualDeviceInputLevel" NameSpace="Custom">
+    <DisplayName>Virtual Device Input Level</DisplayName>
+    <ToolTip>The electrical level applied to that input line, as a signal generator wired to it would.</ToolTip>
+    <pValue>VirtualDeviceInputLevelReg</pValue>
+    <OnValue>1</OnValue>
+    <OffValue>0</OffValue>
+  </Boolean>
+  <IntReg Name="VirtualDeviceInputLevelReg">
+    <Address>0x54</Address>
     <Length>4</Length>
     <AccessMode>RW</AccessMode>
     <pPort>VirtualControl</pPort>
@@ -194,6 +230,10 @@ void VirtualInterface::OnControlWritten(int64_t address, int64_t length) {
         DeviceRegistry::Instance().SetInterfacePlugged(m_identity.id, interfacePlug);
         return;
     }
+    if (Overlaps(address, length, kInputLevelAddress, 4)) {
+        DriveInputLine();
+        return;
+    }
     const bool plug = Overlaps(address, length, kPlugAddress, 4);
     const bool unplug = Overlaps(address, length, kUnplugAddress, 4);
     if (!plug && !unplug) return;
@@ -207,6 +247,15 @@ void VirtualInterface::OnControlWritten(int64_t address, int64_t length) {
         DeviceRegistry::Instance().Plug(serial);
     else
         DeviceRegistry::Instance().Unplug(serial);
+}
+
+void VirtualInterface::DriveInputLine() {
+    const std::string serial = m_memory->control.ReadString(kSerialAddress, kSerialLength);
+    const auto camera = DeviceRegistry::Instance().Find(serial);
+    if (!camera || !DeviceRegistry::Instance().IsPlugged(serial))
+        CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, "Set VirtualDeviceSerial to the serial number of a plugged camera first");
+    const uint64_t line = m_memory->control.ReadUInt(kInputLineAddress, 4);
+    camera->Device().DriveInputLine(static_cast<size_t>(line), m_memory->control.ReadUInt(kInputLevelAddress, 4) != 0);
 }
 
 void VirtualInterface::OnPlugged(const CameraIdentity& camera, bool plugged) {

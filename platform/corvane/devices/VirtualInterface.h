@@ -56,6 +56,8 @@ private:
     std::set<std::string> PluggedSerials() const;
     void RefreshRegisters();
     void OnControlWritten(int64_t address, int64_t length);
+    // Applies VirtualDeviceInputLevel to the selected camera's VirtualDeviceInputLine.
+    void DriveInputLine();
     void OnPlugged(const CameraIdentity& identity, bool plugged);
 
     InterfaceIdentity m_identity;

@@ -51,7 +51,6 @@ INSTANTIATE_TEST_SUITE_P(
         BadSetting{"FrameRateTooLow", [](auto& s) { s.acquisitionFrameRate = 0.5; }, "AcquisitionFrameRate 0.5"},
         BadSetting{"UnsupportedFormat", [](auto& s) { s.pixelFormat = PixelFormat_Mono32f; }, "Mono32f"},
         BadSetting{"FormatNeedsPairs", [](auto& s) { s.widthIncrement = 1, s.width = 1437, s.pixelFormat = PixelFormat_BayerRG8; }, "BayerRG8"},
-        BadSetting{"HardwareTrigger", [](auto& s) { s.triggerMode = TriggerMode_On, s.triggerSource = TriggerSource_Line0; }, "TriggerSource"},
         BadSetting{"NoBuffers", [](auto& s) { s.bufferCount = 0; }, "buffer count 0"},
         BadSetting{"TooManyBuffers", [](auto& s) { s.bufferCount = 1001; }, "buffer count 1001"},
         BadSetting{"NoFrames", [](auto& s) { s.acquisitionMode = AcquisitionMode_MultiFrame, s.acquisitionFrameCount = 0; }, "AcquisitionFrameCount 0"},

@@ -1,0 +1,95 @@
+"""The virtual camera's device control: reset and power-up, user ID, timestamp latch and reset,
+register streaming, temperature."""
+import pytest
+import Tervolo
+
+from device_helpers import SERIAL, device, latch, wait_until  # noqa: F401 (fixture)
+
+
+class PlugRecorder(Tervolo.InterfaceEventHandler):
+    def __init__(self):
+        super().__init__()
+        self.seen = []
+
+    def OnDeviceArrival(self, serialNumber):
+        self.seen.append(("arrival", serialNumber))
+
+    def OnDeviceRemoval(self, serialNumber):
+        self.seen.append(("removal", serialNumber))
+
+
+def reset(camera):
+    """DeviceReset: the camera goes away and comes back; returns once it is initialised again."""
+    system = Tervolo.System.GetInstance()
+    recorder = PlugRecorder()
+    system.RegisterEventHandler(recorder)
+    try:
+        camera.DeviceReset.Execute()
+        wait_until(lambda: len(recorder.seen) >= 2, "removal and arrival")
+    finally:
+        system.UnregisterEventHandler(recorder)
+    assert recorder.seen == [("removal", int(SERIAL)), ("arrival", int(SERIAL))]
+    camera.Init()
+
+
+def test_a_reset_reboots_into_factory_settings_keeping_the_user_id(device):
+    device.ExposureTime.SetValue(4321.0)
+    device.TriggerMode.SetValue(Tervolo.TriggerMode_On)
+    device.DeviceUserID.SetValue("bench-3")
+    assert device.TLDevice.DeviceUserID.GetValue() == "bench-3"
+    before = latch(device)
+    reset(device)
+    assert device.ExposureTime.GetValue() == 10000.0
+    assert device.TriggerMode.GetValue() == Tervolo.TriggerMode_Off
+    assert device.DeviceUserID.GetValue() == "bench-3"
+    assert latch(device) < before  # the clock started again at power-up
+    device.DeviceUserID.SetValue("")
+
+
+def test_power_up_loads_the_user_set_that_user_set_default_names(device):
+    device.ExposureTime.SetValue(3000.0)
+    device.UserSetSelector.SetValue(Tervolo.UserSetSelector_UserSet1)
+    device.UserSetSave.Execute()
+    device.UserSetDefault.SetValue(Tervolo.UserSetDefault_UserSet1)
+    device.ExposureTime.SetValue(7000.0)
+    try:
+        reset(device)
+        assert device.ExposureTime.GetValue() == 3000.0
+    finally:
+        device.UserSetDefault.SetValue(Tervolo.UserSetDefault_Default)
+
+
+def test_timestamp_latch_and_reset(device):
+    first = latch(device)
+    second = latch(device)
+    assert 0 < first < second
+    device.TimestampReset.Execute()
+    assert latch(device) < second
+
+
+# (writes inside DeviceRegistersStreamingStart .. End, DeviceRegistersValid after End)
+STREAMS = [
+    ([("Width", 1440), ("OffsetX", 400)], False),
+    ([("OffsetX", 400), ("Width", 320)], True),
+    ([], True),
+]
+
+
+@pytest.mark.parametrize("writes, valid", STREAMS)
+def test_register_streaming_checks_the_settings_at_its_end(device, writes, valid):
+    device.DeviceRegistersStreamingStart.Execute()
+    assert device.DeviceRegistersValid.GetValue() is False
+    for name, value in writes:
+        Tervolo.CIntegerPtr(device.GetNodeMap().GetNode(name)).SetValue(value)
+    device.DeviceRegistersStreamingEnd.Execute()
+    assert device.DeviceRegistersValid.GetValue() is valid
+    device.OffsetX.SetValue(0)
+
+
+def test_the_sensor_temperature_is_plausible_and_warms_while_streaming(device):
+    device.DeviceTemperatureSelector.SetValue(Tervolo.DeviceTemperatureSelector_Sensor)
+    resting = device.DeviceTemperature.GetValue()
+    device.BeginAcquisition()
+    streaming = device.DeviceTemperature.GetValue()
+    device.EndAcquisition()
+    assert 20.0 < resting < streaming < 60.0
