@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes Tervolo.pyi, the type stubs of the proxy module, from what SWIG generated.
 
-    generate_stubs.py Tervolo.py Tervolo_wrap.cxx OUTPUT.pyi
+    generate_stubs.py Tervolo.py Tervolo_wrap.cxx OUTPUT.pyi [ADDITIONS.pyi]
 
 Nothing is imported: the proxy module is read as source (classes, bases, methods, properties,
 constants) and the wrapper's method table gives each entry's signature blocks (SWIG's autodoc:
@@ -215,7 +215,26 @@ def _without_covered_forms(forms):
     return kept
 
 
-def build(proxy_source, wrapper_text):
+def additions_of(source):
+    """(imports, members by class name, top-level functions) of a hand-written stub of what the
+    proxy module's Python extras add; the class "IEnumerationT_" stands for every typed
+    enumeration class."""
+    tree = ast.parse(source)
+    imports, members, functions = [], {}, []
+    for node in tree.body:
+        if isinstance(node, (ast.Import, ast.ImportFrom)):
+            imports.append(ast.unparse(node))
+        elif isinstance(node, ast.ClassDef):
+            members.setdefault(node.name, []).extend(
+                "    " + line for item in node.body if not isinstance(item, ast.Expr)
+                for line in ast.unparse(item).splitlines())
+        elif isinstance(node, ast.FunctionDef):
+            functions += ast.unparse(node).splitlines()
+    return imports, members, functions
+
+
+def build(proxy_source, wrapper_text, additions_source=""):
+    extra_imports, extra_members, extra_functions = additions_of(additions_source)
     table = method_table(wrapper_text)
     tree = ast.parse(proxy_source)
     classes = [node for node in tree.body if isinstance(node, ast.ClassDef)]
@@ -243,7 +262,7 @@ def build(proxy_source, wrapper_text):
              # Native overloads that differ only in types Python does not tell apart (int and long,
              # a pointer and its smart pointer) overlap once mapped; the module picks at run time.
              '# mypy: disable-error-code="overload-overlap, overload-cannot-match"',
-             "from typing import Any, overload", ""]
+             "from typing import Any, overload"] + extra_imports + [""]
     for node in tree.body:
         if isinstance(node, ast.Assign) and len(node.targets) == 1 and isinstance(node.targets[0], ast.Name):
             name = node.targets[0].id
@@ -316,16 +335,21 @@ def build(proxy_source, wrapper_text):
                                             positional_only=item.args.vararg is not None)
         for name, entry in methods.items():
             body += render_function(name, signature_blocks(table.get(entry)), mapper, "    ", True)
+        body += extra_members.get(c.name, [])
+        if c.name.startswith("IEnumerationT_"):
+            body += extra_members.get("IEnumerationT_", [])
         lines += body or ["    ..."]
         lines.append("")
+    lines += extra_functions
     return "\n".join(lines) + "\n"
 
 
 def main(argv):
-    if len(argv) != 4:
+    if len(argv) not in (4, 5):
         sys.exit(__doc__)
+    additions = pathlib.Path(argv[4]).read_text(encoding="utf-8") if len(argv) == 5 else ""
     text = build(pathlib.Path(argv[1]).read_text(encoding="utf-8"),
-                 pathlib.Path(argv[2]).read_text(encoding="utf-8"))
+                 pathlib.Path(argv[2]).read_text(encoding="utf-8"), additions)
     output = pathlib.Path(argv[3])
     if not output.exists() or output.read_text(encoding="utf-8") != text:
         output.write_text(text, encoding="utf-8")
