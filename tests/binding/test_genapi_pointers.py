@@ -108,3 +108,29 @@ def test_visibility_caching_and_interface_names(nodemap):
     assert info.value.errorcode == -2005
     with pytest.raises(NotImplementedError):
         Tervolo.IsReadable("RW")
+
+
+# A wrong receiver is named with the template arguments as the SDK spells them; the reference
+# operand of __ne__ keeps the fully qualified spelling.
+@pytest.mark.parametrize("function, args, error, expected", [
+    ("CIntegerPtr_GetMin", (1,), TypeError, "argument 1 of type 'Corvane::GenApi::CPointer< IInteger,IBase > *'"),
+    ("CIntegerPtr_GetMin", (None,), ValueError,
+     "argument 1 of type 'Corvane::GenApi::CPointer< IInteger,IBase > *'"),
+    ("CIntegerPtr_IsValid", (1,), TypeError, "argument 1 of type 'Corvane::GenApi::CPointer< IInteger,IBase > const *'"),
+    ("CBasePtr_GetAccessMode", (1,), TypeError, "argument 1 of type 'Corvane::GenApi::CPointer< IBase,IBase > const *'"),
+    ("_SWIG_CFltPtr_GetMax", (1,), TypeError, "argument 1 of type 'Corvane::GenApi::CPointer< IFloat,IBase > *'"),
+    ("CEnumerationPtr_GetEntries", (1,), TypeError,
+     "argument 1 of type 'Corvane::GenApi::CPointer< IEnumeration,IBase > *'"),
+    ("CNodeMapPtr_GetNode", (1, "Width"), TypeError,
+     "argument 1 of type 'Corvane::GenApi::CPointer< INodeMap,INodeMap > const *'"),
+    ("CDeviceInfoPtr_GetModelName", (1,), TypeError,
+     "argument 1 of type 'Corvane::GenApi::CPointer< IDeviceInfo,INodeMap > *'"),
+    ("CIntegerPtr___ne__", (Tervolo.CIntegerPtr(), None), ValueError,
+     "argument 2 of type 'Corvane::GenApi::CPointer< Corvane::GenApi::IInteger,Corvane::GenApi::IBase > const &'"),
+])
+def test_pointer_type_names_in_messages(function, args, error, expected):
+    import _Tervolo
+    with pytest.raises(error) as info:
+        getattr(_Tervolo, function)(*args)
+    prefix = "invalid null reference " if error is ValueError else ""
+    assert str(info.value) == f"{prefix}in method '{function}', {expected}"

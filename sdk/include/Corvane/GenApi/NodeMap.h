@@ -13,9 +13,8 @@ public:
     static void* operator new(std::size_t size);
     static void operator delete(void* p);
 
-    // A node map without nodes for the device "Device".
-    NodeMap();
-    explicit NodeMap(Corvane::GenICam::gcstring DeviceName);
+    // A node map without nodes for the device DeviceName.
+    explicit NodeMap(Corvane::GenICam::gcstring DeviceName = "Device");
     virtual ~NodeMap();
 
     // Loading. A map loads once; Destroy() empties it so that it can load again. A description
