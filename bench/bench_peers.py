@@ -124,16 +124,24 @@ def tervolo_frames(Tervolo, camera, seconds=3.0):
     camera.PixelFormat.SetValue(Tervolo.PixelFormat_Mono8)
     camera.ExposureTime.SetValue(50.0)
     camera.AcquisitionFrameRateEnable.SetValue(False)
+    import numpy as np
+    # The reference copy is timed in the same loop: while the camera renders on the other
+    # core, every copy of this size is slower than on an idle machine.
+    reference = np.random.default_rng(2).integers(0, 256, WIDTH * HEIGHT, dtype=np.uint8)
     camera.BeginAcquisition()
-    count, wall, cpu = 0, time.perf_counter(), time.thread_time()
+    count, wall, cpu, copy_cpu = 0, time.perf_counter(), 0.0, 0.0
     while time.perf_counter() - wall < seconds:
+        start = time.thread_time()
         image = camera.GetNextImage(1000)
         image.GetNDArray()
         image.Release()
+        middle = time.thread_time()
+        np.copy(reference)
+        cpu, copy_cpu = cpu + middle - start, copy_cpu + time.thread_time() - middle
         count += 1
-    wall, cpu = time.perf_counter() - wall, time.thread_time() - cpu
+    wall = time.perf_counter() - wall
     camera.EndAcquisition()
-    return {"fps": count / wall, "consumer_cpu": cpu / max(count, 1)}
+    return {"fps": count / wall, "consumer_cpu": cpu / max(count, 1), "streaming_copy": copy_cpu / max(count, 1)}
 
 
 def peer_interpreter():
@@ -191,11 +199,13 @@ def main():
         ratio = (ours[key] / theirs if key != "fps" else theirs / ours[key]) if theirs else None
         print(f"| {label} | {ours[key] * scale:,.2f} {unit} | "
               + (f"{theirs * scale:,.2f} {unit} | {ratio:.2f}x |" if theirs else "n/a | n/a |"))
-    goal = ref["frame_copy"] * 1.1 + 20e-6
     print(f"\nReferences in this process: empty Python call {ref['empty_call'] * 1e9:.0f} ns; "
-          f"numpy.copy of one frame {ref['frame_copy'] * 1e6:.0f} us")
-    print(f"Consumer CPU per frame: {ours['consumer_cpu'] * 1e6:.0f} us = "
-          f"{ours['consumer_cpu'] / goal:.2f}x the goal (1.1 x numpy.copy + 20 us = {goal * 1e6:.0f} us)")
+          f"numpy.copy of one frame {ref['frame_copy'] * 1e6:.0f} us idle, "
+          f"{ours['streaming_copy'] * 1e6:.0f} us while the camera streams")
+    for label, copy in (("idle", ref["frame_copy"]), ("while streaming", ours["streaming_copy"])):
+        goal = copy * 1.1 + 20e-6
+        print(f"Consumer CPU per frame: {ours['consumer_cpu'] * 1e6:.0f} us = {ours['consumer_cpu'] / goal:.2f}x the "
+              f"goal with numpy.copy {label} (1.1 x copy + 20 us = {goal * 1e6:.0f} us)")
     print("(Tervolo / Aravis < 1 means Tervolo is faster; for frames/s the ratio is Aravis / Tervolo)")
 
 
