@@ -105,6 +105,20 @@ bool IsReadable(const IBase *p);
 bool IsWritable(const IBase *p);
 bool IsImplemented(const IBase *p);
 bool IsAvailable(const IBase *p);
+// The forms on a node reference: never chosen (a node passes the pointer form first), but part
+// of each test's overload list.
+%{
+namespace Corvane::GenApi {
+inline bool IsReadable(const IBase &r) { return IsReadable(&r); }
+inline bool IsWritable(const IBase &r) { return IsWritable(&r); }
+inline bool IsImplemented(const IBase &r) { return IsImplemented(&r); }
+inline bool IsAvailable(const IBase &r) { return IsAvailable(&r); }
+}
+%}
+bool IsReadable(const IBase &r);
+bool IsWritable(const IBase &r);
+bool IsImplemented(const IBase &r);
+bool IsAvailable(const IBase &r);
 template <class T, class B> bool IsReadable(const CPointer<T, B> &ptr);
 template <class T, class B> bool IsWritable(const CPointer<T, B> &ptr);
 template <class T, class B> bool IsImplemented(const CPointer<T, B> &ptr);

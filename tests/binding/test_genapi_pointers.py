@@ -134,3 +134,19 @@ def test_pointer_type_names_in_messages(function, args, error, expected):
         getattr(_Tervolo, function)(*args)
     prefix = "invalid null reference " if error is ValueError else ""
     assert str(info.value) == f"{prefix}in method '{function}', {expected}"
+
+
+@pytest.mark.parametrize("test", ["IsReadable", "IsWritable", "IsImplemented", "IsAvailable"])
+def test_access_mode_test_prototypes(test):
+    with pytest.raises(NotImplementedError) as info:
+        getattr(Tervolo, test)("RW")
+    lines = str(info.value).splitlines()[2:]
+    interfaces = ["IBase", "INode", "IValue", "ICategory", "IBoolean", "IInteger", "IString", "IRegister",
+                  "IEnumeration", "IEnumEntry", "ISelector", "ICommand", "IFloat"]
+    expected = ([f"Corvane::GenApi::{test}(Corvane::GenApi::IBase const *)",
+                 f"Corvane::GenApi::{test}(Corvane::GenApi::IBase const &)"]
+                + [f"Corvane::GenApi::{test}< Corvane::GenApi::{t},Corvane::GenApi::IBase >"
+                   f"(Corvane::GenApi::CPointer< Corvane::GenApi::{t},Corvane::GenApi::IBase > const &)"
+                   for t in interfaces]
+                + [f"Corvane::GenApi::{test}(Corvane::GenApi::EAccessMode)"])
+    assert [line.strip() for line in lines] == expected
