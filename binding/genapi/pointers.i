@@ -31,14 +31,35 @@ public:
 // Any single argument reaches the node constructor, so that a wrong one is named in its message.
 %typemap(typecheck, precedence=SWIG_TYPECHECK_POINTER) Corvane::GenApi::IBase *pB, Corvane::GenApi::INodeMap *pB "$1 = 1;"
 
-// A pointer made from a node keeps that node's map alive.
+// The pointer itself, as a receiver, is named the way the SDK's own messages spell it: the
+// template arguments without their namespace (references keep the generator's full spelling).
+%define TERVOLO_CPOINTER_RECEIVER(T, B, Qualifier, Spelling)
+%typemap(in, noblock=1) Corvane::GenApi::CPointer<Corvane::GenApi::T, Corvane::GenApi::B> Qualifier * (void *argp = 0, int res = 0) {
+  res = SWIG_ConvertPtr($input, &argp, $descriptor, $disown | %convertptr_flags);
+  if (!SWIG_IsOK(res)) {
+    SWIG_exception_fail(SWIG_ArgError(res), "in method '" "$symname" "', argument " "$argnum" " of type '" Spelling "'");
+  }
+  $1 = %reinterpret_cast(argp, $ltype);
+}
+%typemap(check, noblock=1) Corvane::GenApi::CPointer<Corvane::GenApi::T, Corvane::GenApi::B> Qualifier *self {
+  if (!$1) SWIG_exception_fail(SWIG_ValueError, "invalid null reference in method '" "$symname" "', argument " "$argnum" " of type '" Spelling "'");
+}
+%enddef
+
+// A pointer made from a node keeps that node's map alive. A new proxy has no pointer object
+// yet: it is set directly (the generator's default first tries, and fails, to extend one).
 %define TERVOLO_CPOINTER(Name, T, B)
-%pythonappend Corvane::GenApi::CPointer<Corvane::GenApi::T, Corvane::GenApi::B>::CPointer %{
-    owner = getattr(args[0], "_owner", None) if args else None
-    if owner is None and args and isinstance(args[0], NodeMap):
-        owner = args[0]
-    if owner is not None:
-        self._owner = owner
+TERVOLO_CPOINTER_RECEIVER(T, B, , "Corvane::GenApi::CPointer< " #T "," #B " > *")
+TERVOLO_CPOINTER_RECEIVER(T, B, const, "Corvane::GenApi::CPointer< " #T "," #B " > const *")
+%feature("shadow") Corvane::GenApi::CPointer<Corvane::GenApi::T, Corvane::GenApi::B>::CPointer %{
+    def __init__(self, *args):
+        self.this = $action(*args)
+        if args:
+            owner = getattr(args[0], "_owner", None)
+            if owner is None and isinstance(args[0], NodeMap):
+                owner = args[0]
+            if owner is not None:
+                self._owner = owner
 %}
 %template(Name) Corvane::GenApi::CPointer<Corvane::GenApi::T, Corvane::GenApi::B>;
 %enddef
@@ -61,10 +82,13 @@ TERVOLO_CPOINTER(CNodeMapDynPtr, INodeMapDyn, INodeMap)
 TERVOLO_CPOINTER(CDeviceInfoPtr, IDeviceInfo, INodeMap)
 
 // CFloatPtr: the float pointer plus the integer or enumeration its node is a cast alias of.
-%pythonappend Corvane::GenApi::CFloatPtr::CFloatPtr %{
-    owner = getattr(args[0], "_owner", None) if args else None
-    if owner is not None:
-        self._owner = owner
+%feature("shadow") Corvane::GenApi::CFloatPtr::CFloatPtr %{
+    def __init__(self, *args):
+        self.this = $action(*args)
+        if args:
+            owner = getattr(args[0], "_owner", None)
+            if owner is not None:
+                self._owner = owner
 %}
 namespace Corvane {
 namespace GenApi {
@@ -81,6 +105,20 @@ bool IsReadable(const IBase *p);
 bool IsWritable(const IBase *p);
 bool IsImplemented(const IBase *p);
 bool IsAvailable(const IBase *p);
+// The forms on a node reference: never chosen (a node passes the pointer form first), but part
+// of each test's overload list.
+%{
+namespace Corvane::GenApi {
+inline bool IsReadable(const IBase &r) { return IsReadable(&r); }
+inline bool IsWritable(const IBase &r) { return IsWritable(&r); }
+inline bool IsImplemented(const IBase &r) { return IsImplemented(&r); }
+inline bool IsAvailable(const IBase &r) { return IsAvailable(&r); }
+}
+%}
+bool IsReadable(const IBase &r);
+bool IsWritable(const IBase &r);
+bool IsImplemented(const IBase &r);
+bool IsAvailable(const IBase &r);
 template <class T, class B> bool IsReadable(const CPointer<T, B> &ptr);
 template <class T, class B> bool IsWritable(const CPointer<T, B> &ptr);
 template <class T, class B> bool IsImplemented(const CPointer<T, B> &ptr);

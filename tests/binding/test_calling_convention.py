@@ -76,3 +76,45 @@ def test_index_errors_end_iteration_and_leave_exception_attributes(system):
     assert len([c for c in cameras]) == 2
     with pytest.raises(OverflowError):
         _Tervolo.ICameraList___getitem__(cameras, -1)  # the proxy counts -1 from the end
+
+
+def prototypes(function, *lines):
+    return (f"Wrong number or type of arguments for overloaded function '{function}'.\n"
+            "  Possible C/C++ prototypes are:\n" + "".join(f"    {line}\n" for line in lines))
+
+
+# Overloaded entries whose prototype lists are part of the contract: each called so that no
+# form matches, the list must come back exactly, in this order.
+@pytest.mark.parametrize("function, args, expected", [
+    ("new_NodeMap", (1, 2), ["Corvane::GenApi::NodeMap::NodeMap(Corvane::GenICam::gcstring)",
+                             "Corvane::GenApi::NodeMap::NodeMap()"]),
+    ("IEnumerationT_AcquisitionModeEnums_SetValue", (None, "x"),
+     ["Corvane::GenApi::IEnumerationT< AcquisitionModeEnums >::SetValue(Corvane::AcquisitionModeEnums,bool)",
+      "Corvane::GenApi::IEnumerationT< AcquisitionModeEnums >::SetValue(Corvane::AcquisitionModeEnums)"]),
+    ("IEnumerationT_StreamTypeEnum_SetValue", (None, 1, 0),
+     ["Corvane::GenApi::IEnumerationT< StreamTypeEnum >::SetValue(Corvane::StreamTypeEnum,bool)",
+      "Corvane::GenApi::IEnumerationT< StreamTypeEnum >::SetValue(Corvane::StreamTypeEnum)"]),
+    ("CameraBase_GetNextImage", (None, "x"), ["Corvane::CameraBase::GetNextImage(uint64_t,uint64_t)",
+                                              "Corvane::CameraBase::GetNextImage(uint64_t)",
+                                              "Corvane::CameraBase::GetNextImage()"]),
+    ("CameraBase_GetNextImageSync", (None, "x"), ["Corvane::CameraBase::GetNextImageSync(uint64_t)",
+                                                  "Corvane::CameraBase::GetNextImageSync()"]),
+    ("CameraBase_GetTLStreamNodeMap", (None, "x"), ["Corvane::CameraBase::GetTLStreamNodeMap(uint64_t) const",
+                                                    "Corvane::CameraBase::GetTLStreamNodeMap() const"]),
+    ("CameraBase_SetUserBuffers", (None,), ["Corvane::CameraBase::SetUserBuffers(void *const,uint64_t)",
+                                            "Corvane::CameraBase::SetUserBuffers(void **const,uint64_t const,"
+                                            "uint64_t const)"]),
+    ("CameraBase_RegisterEventHandler", (None,),
+     ["Corvane::CameraBase::RegisterEventHandler(Corvane::EventHandler &)",
+      "Corvane::CameraBase::RegisterEventHandler(Corvane::DeviceEventHandler &,Corvane::GenICam::gcstring const &)",
+      "Corvane::CameraBase::RegisterEventHandler(Corvane::ImageEventHandler &,uint64_t)"]),
+    ("IInterface_GetCameras", (None, 1), ["Corvane::IInterface::GetCameras(bool) const",
+                                          "Corvane::IInterface::GetCameras() const"]),
+    ("new_InterfaceList", (None, 1, 2), ["Corvane::InterfaceList::InterfaceList()",
+                                         "Corvane::InterfaceList::InterfaceList(PyObject *,"
+                                         "Corvane::InterfaceList const &)"]),
+])
+def test_prototype_lists_in_contract_order(function, args, expected):
+    with pytest.raises(NotImplementedError) as info:
+        getattr(_Tervolo, function)(*args)
+    assert str(info.value) == prototypes(function, *expected)

@@ -27,9 +27,13 @@ def test_flat_functions_and_bases(name):
 def test_wrong_self_and_dispatch_messages():
     enum_type = "AcquisitionModeEnums"
     name = "IEnumerationT_" + enum_type
-    with pytest.raises(TypeError, match=f"in method '{name}___call__', argument 1 of type "
-                                        f"'Corvane::GenApi::IEnumerationT< .*{enum_type} > \\*'"):
-        getattr(_Tervolo, name + "___call__")(Tervolo.NodeMap())
+    for function, bad_self, error in (("___call__", Tervolo.NodeMap(), TypeError), ("___call__", 1, TypeError),
+                                      ("___call__", None, ValueError)):
+        with pytest.raises(error) as info:
+            getattr(_Tervolo, name + function)(bad_self)
+        prefix = "invalid null reference " if error is ValueError else ""
+        assert str(info.value) == (f"{prefix}in method '{name}{function}', argument 1 of type "
+                                   f"'Corvane::GenApi::IEnumerationT< {enum_type} > *'")
     with pytest.raises(NotImplementedError, match=f"Wrong number or type of arguments for overloaded function "
                                                   f"'{name}_SetValue'"):
         getattr(_Tervolo, name + "_SetValue")(None, 2, 0)

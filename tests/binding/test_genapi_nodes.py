@@ -105,7 +105,9 @@ def test_enumeration_entries(nodemap):
     mode = Tervolo.CEnumerationPtr(nodemap.GetNode("Mode"))
     assert mode.GetIntValue() == 10 and mode.__deref__().__ref__() == "On"
     entries = mode.GetEntries()
-    assert [e.GetName() for e in entries] == ["EnumEntry_Mode_Off", "EnumEntry_Mode_On"]
+    assert [e.GetName() for e in entries] == ["Off", "On"]
+    assert nodemap.GetNode("On").GetName() == "On"
+    assert Tervolo.CEnumEntryPtr(nodemap.GetNode("Off")).GetSymbolic() == "Off"
     assert mode.GetEntryByName("Off").GetValue() == 0
     assert mode.GetEntryByName("Nope") is None
     assert mode.GetEntry(10).GetSymbolic() == "On"
@@ -206,7 +208,75 @@ def test_real_description_file():
     # TEN * (TEN + X) with X = 4
     assert Tervolo.CIntegerPtr(nm.GetNode("IntSwissKnifeTestSubAndConstant")).GetValue() == 140
     enum = Tervolo.CEnumerationPtr(nm.GetNode("Enumeration"))
-    assert [e.GetName() for e in enum.GetEntries()] == ["EnumEntry_Enumeration_" + n for n in
-                                                        ("Entry0", "Entry1", "EntryNotAvailable",
-                                                         "EntryNotImplemented")]
+    assert [e.GetName() for e in enum.GetEntries()] == ["Entry0", "Entry1", "EntryNotAvailable",
+                                                        "EntryNotImplemented"]
     assert not Tervolo.IsAvailable(enum.GetEntryByName("EntryNotAvailable"))
+
+
+def referenced_nodes(path):
+    """Independent reading of a description's links: for each node, the nodes it refers to
+    through a pointer element (p...) and the nodes nested in it (entries, inline formulas)."""
+    import xml.etree.ElementTree as ET
+    local = lambda tag: tag.rsplit("}", 1)[-1]  # noqa: E731
+    links = {}
+
+    registers = {"IntReg", "MaskedIntReg", "FloatReg", "StringReg", "Register", "StructEntry"}
+
+    def visit(element):
+        name = element.get("Name")
+        targets = links.setdefault(name, set())
+        if local(element.tag) in registers and not any(local(c.tag) == "pPort" for c in element):
+            targets.add("Device")  # a register without <pPort> reads through the device's port
+        stack = list(element)
+        while stack:
+            child = stack.pop()
+            tag = local(child.tag)
+            if tag[:1] == "p" and tag[1:2].isupper():
+                targets.add(child.text.strip())
+            elif tag in ("EnumEntry", "IntSwissKnife") and child.get("Name") and len(child):
+                targets.add(child.get("Name"))
+                visit(child)
+            else:
+                stack.extend(child)
+    for element in ET.parse(path).getroot():
+        if not isinstance(element.tag, str):
+            continue
+        if local(element.tag) == "StructReg":
+            # Each entry is a register node of its own with the block's common elements.
+            common = [c for c in element if local(c.tag) != "StructEntry"]
+            for entry in element:
+                if local(entry.tag) == "StructEntry":
+                    entry.extend(common)
+                    visit(entry)
+        elif element.get("Name"):
+            visit(element)
+    return links
+
+
+def test_node_relations_follow_the_description():
+    path = os.path.join(DATA, "aravis-genicam-test.xml")
+    nm = Tervolo.NodeMap()
+    nm.LoadXMLFromFile(Tervolo.gcstring(path))
+    links = referenced_nodes(path)
+    parents = {name: set() for name in links}
+    for name, targets in links.items():
+        for target in targets:
+            parents[target].add(name)
+
+    def related(name, method):
+        nodes = Tervolo.node_vector()
+        getattr(nm.GetNode(name), method)(nodes)
+        return {nodes.at(i).GetName() for i in range(nodes.size())}
+
+    assert {n: related(n, "GetParents") for n in links} == parents
+    categories = [n.GetName() for n in nm.GetNodes() if Tervolo.CCategoryPtr(n).IsValid()]
+    assert categories and {n: related(n, "GetChildren") for n in categories} == {n: links[n] for n in categories}
+    assert related("RWFloat", "GetParents") == {"Root", "P_RWFloat"}
+
+
+@pytest.mark.parametrize("key, found", [("Width", "Width"), ("Std::Width", "Width"), ("Cust::Gain", "Gain"),
+                                        ("Off", "Off"), ("Std::", None), ("", None), ("Widt", None),
+                                        ("Width ", None), (b"Gain", "Gain"), ("EnumEntry_Mode_Off", None)])
+def test_lookup_by_name(nodemap, key, found):
+    node = nodemap.GetNode(key)
+    assert (node.GetName() if node is not None else None) == found

@@ -108,3 +108,45 @@ def test_visibility_caching_and_interface_names(nodemap):
     assert info.value.errorcode == -2005
     with pytest.raises(NotImplementedError):
         Tervolo.IsReadable("RW")
+
+
+# A wrong receiver is named with the template arguments as the SDK spells them; the reference
+# operand of __ne__ keeps the fully qualified spelling.
+@pytest.mark.parametrize("function, args, error, expected", [
+    ("CIntegerPtr_GetMin", (1,), TypeError, "argument 1 of type 'Corvane::GenApi::CPointer< IInteger,IBase > *'"),
+    ("CIntegerPtr_GetMin", (None,), ValueError,
+     "argument 1 of type 'Corvane::GenApi::CPointer< IInteger,IBase > *'"),
+    ("CIntegerPtr_IsValid", (1,), TypeError, "argument 1 of type 'Corvane::GenApi::CPointer< IInteger,IBase > const *'"),
+    ("CBasePtr_GetAccessMode", (1,), TypeError, "argument 1 of type 'Corvane::GenApi::CPointer< IBase,IBase > const *'"),
+    ("_SWIG_CFltPtr_GetMax", (1,), TypeError, "argument 1 of type 'Corvane::GenApi::CPointer< IFloat,IBase > *'"),
+    ("CEnumerationPtr_GetEntries", (1,), TypeError,
+     "argument 1 of type 'Corvane::GenApi::CPointer< IEnumeration,IBase > *'"),
+    ("CNodeMapPtr_GetNode", (1, "Width"), TypeError,
+     "argument 1 of type 'Corvane::GenApi::CPointer< INodeMap,INodeMap > const *'"),
+    ("CDeviceInfoPtr_GetModelName", (1,), TypeError,
+     "argument 1 of type 'Corvane::GenApi::CPointer< IDeviceInfo,INodeMap > *'"),
+    ("CIntegerPtr___ne__", (Tervolo.CIntegerPtr(), None), ValueError,
+     "argument 2 of type 'Corvane::GenApi::CPointer< Corvane::GenApi::IInteger,Corvane::GenApi::IBase > const &'"),
+])
+def test_pointer_type_names_in_messages(function, args, error, expected):
+    import _Tervolo
+    with pytest.raises(error) as info:
+        getattr(_Tervolo, function)(*args)
+    prefix = "invalid null reference " if error is ValueError else ""
+    assert str(info.value) == f"{prefix}in method '{function}', {expected}"
+
+
+@pytest.mark.parametrize("test", ["IsReadable", "IsWritable", "IsImplemented", "IsAvailable"])
+def test_access_mode_test_prototypes(test):
+    with pytest.raises(NotImplementedError) as info:
+        getattr(Tervolo, test)("RW")
+    lines = str(info.value).splitlines()[2:]
+    interfaces = ["IBase", "INode", "IValue", "ICategory", "IBoolean", "IInteger", "IString", "IRegister",
+                  "IEnumeration", "IEnumEntry", "ISelector", "ICommand", "IFloat"]
+    expected = ([f"Corvane::GenApi::{test}(Corvane::GenApi::IBase const *)",
+                 f"Corvane::GenApi::{test}(Corvane::GenApi::IBase const &)"]
+                + [f"Corvane::GenApi::{test}< Corvane::GenApi::{t},Corvane::GenApi::IBase >"
+                   f"(Corvane::GenApi::CPointer< Corvane::GenApi::{t},Corvane::GenApi::IBase > const &)"
+                   for t in interfaces]
+                + [f"Corvane::GenApi::{test}(Corvane::GenApi::EAccessMode)"])
+    assert [line.strip() for line in lines] == expected

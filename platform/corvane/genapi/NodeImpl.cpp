@@ -259,17 +259,26 @@ void NodeImpl::Link() {
     linkValue(m_isImplementedName, m_isImplemented);
     linkValue(m_isAvailableName, m_isAvailable);
     linkValue(m_isLockedName, m_isLocked);
-    if (!m_aliasName.Empty()) m_alias = Resolve(m_aliasName);
-    if (!m_castAliasName.Empty()) m_castAlias = Resolve(m_castAliasName);
+    // Every node this one refers to counts it among its parents.
+    if (!m_aliasName.Empty()) {
+        m_alias = Resolve(m_aliasName);
+        m_alias->parents.push_back(this);
+    }
+    if (!m_castAliasName.Empty()) {
+        m_castAlias = Resolve(m_castAliasName);
+        m_castAlias->parents.push_back(this);
+    }
     for (const RefName& name : m_invalidatorNames) {
         NodeImpl* source = Resolve(name);
         invalidators.push_back(source);
         source->dependents.push_back(this);
+        source->parents.push_back(this);
     }
     for (const RefName& name : m_selectedNames) {
         NodeImpl* feature = Resolve(name);
         selected.push_back(feature);
         feature->selecting.push_back(this);
+        feature->parents.push_back(this);
         dependents.push_back(feature);
     }
 }
@@ -438,7 +447,10 @@ void NodeImpl::GetChildren(NodeList_t& Children, ELinkType LinkType) const {
     std::vector<NodeImpl*> result;
     switch (LinkType) {
         case ctParentNodes: result = parents; break;
-        case ctReadingChildren: result = readChildren; break;
+        case ctReadingChildren:
+            result = readChildren;
+            result.insert(result.end(), features.begin(), features.end());
+            break;
         case ctWritingChildren: result = writeChildren; break;
         case ctInvalidatingChildren:
             for (NodeImpl* d : dependents)

@@ -163,6 +163,8 @@ public:
 
     // The dependency graph (filled by Link).
     std::vector<NodeImpl*> readChildren, writeChildren, dependents, parents, invalidators, selected, selecting;
+    // A category's features: children it lists without reading their values.
+    std::vector<NodeImpl*> features;
     std::vector<CallbackHandleType> callbacks;
     int64_t pollElapsed = 0;
     bool isFeature = false;

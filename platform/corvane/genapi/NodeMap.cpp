@@ -14,8 +14,6 @@ void* NodeMap::operator new(std::size_t size) {
 }
 void NodeMap::operator delete(void* p) { std::free(p); }
 
-NodeMap::NodeMap() : NodeMap(GenICam::gcstring("Device")) {}
-
 NodeMap::NodeMap(GenICam::gcstring DeviceName) : _Ptr(nullptr), m_pMap(nullptr) {
     auto* map = new impl::NodeMapImpl(DeviceName.c_str());
     m_pMap = map;

@@ -138,7 +138,7 @@ void CheckReferences(const std::vector<std::unique_ptr<NodeImpl>>& nodes) {
     }
 }
 
-void MarkFeatures(const std::unordered_map<std::string, NodeImpl*>& byName) {
+void MarkFeatures(const NodeIndex& byName) {
     auto root = byName.find("Root");
     if (root == byName.end()) return;
     std::vector<NodeImpl*> stack{root->second};
@@ -174,7 +174,7 @@ void NodeMapImpl::Load(const XmlDescription& description) {
     if (m_loaded)
         CORVANE_THROW(GENICAM_ERR_LOGICAL, "The node map already holds a description; clear it before loading another");
     std::vector<std::unique_ptr<NodeImpl>> nodes;
-    std::unordered_map<std::string, NodeImpl*> byName;
+    NodeIndex byName;
     nodes.reserve(description.nodes.size());
     for (const XmlNode& desc : description.nodes) {
         std::unique_ptr<NodeImpl> node = CreateNode(*this, desc);
@@ -207,12 +207,11 @@ void NodeMapImpl::Load(const XmlDescription& description) {
 
 void NodeMapImpl::LoadText(const std::string& xml, const std::string& source) { Load(ParseDescription(xml, source)); }
 
-NodeImpl* NodeMapImpl::Find(const std::string& name) const {
+NodeImpl* NodeMapImpl::Find(std::string_view name) const {
     std::lock_guard<std::recursive_mutex> lock(m_core->mutex);
-    std::string key = name;
-    if (key.rfind("Std::", 0) == 0) key = key.substr(5);
-    else if (key.rfind("Cust::", 0) == 0) key = key.substr(6);
-    auto it = m_byName.find(key);
+    if (name.starts_with("Std::")) name.remove_prefix(5);
+    else if (name.starts_with("Cust::")) name.remove_prefix(6);
+    auto it = m_byName.find(name);
     return it == m_byName.end() ? nullptr : it->second;
 }
 

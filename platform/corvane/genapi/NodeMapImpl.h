@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -32,6 +33,13 @@ struct MapCore {
 // a node never runs out of stack.
 constexpr int kMaxReferenceChain = 256;
 
+// Nodes by name, looked up with any string form without building a std::string.
+struct NodeNameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>{}(name); }
+};
+using NodeIndex = std::unordered_map<std::string, NodeImpl*, NodeNameHash, std::equal_to<>>;
+
 class NodeMapImpl : public virtual INodeMapDyn, public virtual IDeviceInfo, public virtual IDestroy {
 public:
     explicit NodeMapImpl(const std::string& deviceName = "Device");
@@ -44,7 +52,7 @@ public:
     // already has nodes or the description is inconsistent.
     void Load(const XmlDescription& description);
     void LoadText(const std::string& xml, const std::string& source);
-    NodeImpl* Find(const std::string& name) const;
+    NodeImpl* Find(std::string_view name) const;
     std::recursive_mutex& Mutex() const { return m_core->mutex; }
     // Runs f under the lock; when the outermost change ends, the callbacks of every node that
     // changed are called (an exception from a callback is passed on after all were called).
@@ -136,11 +144,11 @@ private:
     XmlDescription m_info;
     bool m_loaded = false;
     std::vector<std::unique_ptr<NodeImpl>> m_nodes;
-    std::unordered_map<std::string, NodeImpl*> m_byName;
+    NodeIndex m_byName;
     std::vector<PortImpl*> m_ports;
     std::vector<NodeImpl*> m_polled;
     std::vector<std::unique_ptr<NodeImpl>> m_graveyard;
-    const std::unordered_map<std::string, NodeImpl*>* m_building = nullptr;
+    const NodeIndex* m_building = nullptr;
 
     void NoteChange() const;
 

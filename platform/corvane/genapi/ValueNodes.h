@@ -234,8 +234,6 @@ public:
     void FromString(const GenICam::gcstring& ValueStr, bool Verify = true) override;
     bool IsValueCacheValid() const override { return true; }
 
-    std::vector<NodeImpl*> features;
-
 private:
     std::vector<RefName> m_featureNames;
 };

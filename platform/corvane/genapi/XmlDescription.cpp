@@ -313,13 +313,15 @@ private:
             const std::string cname = Name(c);
             if (cname == "Extension") continue;
             if (kind == "Enumeration" && cname == "EnumEntry") {
-                const std::string symbolic = Attr(c, "Name");
-                if (symbolic.empty()) ThrowDescriptionError(source, Line(c), "<EnumEntry> without a Name");
+                // An entry is a node of its own under the name its description gives it; the
+                // symbolic defaults to that name (a <Symbolic> element overrides it).
+                const std::string name = Attr(c, "Name");
+                if (name.empty()) ThrowDescriptionError(source, Line(c), "<EnumEntry> without a Name");
                 XmlNode entry;
                 entry.kind = "EnumEntry";
-                entry.symbolic = symbolic;
+                entry.symbolic = name;
                 entry.enumeration = node.name;
-                entry.name = "EnumEntry_" + node.name + "_" + symbolic;
+                entry.name = name;
                 entry.source = source;
                 entry.line = Line(c);
                 CheckNameSpace(entry, c, source);

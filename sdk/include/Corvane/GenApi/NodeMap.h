@@ -13,11 +13,9 @@ public:
     static void* operator new(std::size_t size);
     static void operator delete(void* p);
 
-    // A node map without nodes for the device "Device".
-    NodeMap();
-    // A node map without nodes for the named device.
+    // A node map without nodes for the named device ("Device" when none is given).
     // @param DeviceName  The device's name (GetDeviceName()).
-    explicit NodeMap(Corvane::GenICam::gcstring DeviceName);
+    explicit NodeMap(Corvane::GenICam::gcstring DeviceName = "Device");
     // Frees every node; nodes and pointers taken from the map must not be used afterwards.
     virtual ~NodeMap();
 
