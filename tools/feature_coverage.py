@@ -12,8 +12,8 @@ on comes from tools/catalog/data/feature_behaviour/*.tsv, one file per area of t
   not available   the catalog marks it unavailable on the virtual cameras (not implemented,
                   or present only on a colour sensor, which the report notes);
   inert           writable and stored, but nothing in the simulator reads it.
---check fails (exit 1) when a behaviour file names a feature the catalog does not have; it
-reports inert features without a reason in tools/catalog/data/inert_reasons.tsv.
+--check fails (exit 1) when a behaviour file names a feature the catalog does not have or an
+inert feature has no reason in tools/catalog/data/inert_reasons.tsv.
 """
 import argparse
 import collections
@@ -89,8 +89,10 @@ def main(argv=None):
     counts = collections.Counter(status for _, _, status, _ in rows)
     unexplained = [name for name, _, status, note in rows if status == "inert" and note == "no reason given"]
     if unexplained:
-        print("%d inert features without a reason (tools/catalog/data/inert_reasons.tsv)" % len(unexplained),
-              file=sys.stderr)
+        print("%d inert features without a reason (tools/catalog/data/inert_reasons.tsv): %s"
+              % (len(unexplained), ", ".join(unexplained)), file=sys.stderr)
+        if args.check:
+            return 1
     if args.list:
         for name, kind, status, note in rows:
             if status == args.list:
