@@ -16,6 +16,7 @@
 %include "devices/constants_late.i"
 %include "genapi/genapi.i"
 %include "images/images.i"
+%include "images/utilities.i"
 %include "devices/genapi_types.i"
 %include "events/directors.i"
 %include "events/handlers.i"
