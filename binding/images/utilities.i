@@ -11,9 +11,9 @@
 %naturalvar Corvane::CCMSettings::CustomCCMCode;
 %include "Corvane/ImageUtilityCCM.h"
 
-// (src, min, max, X): the source-range form comes first; the destination-format form without
-// a range is reached with its range given.
-%warnfilter(509) Corvane::ImageUtility::CreateNormalized;
+// (src, min, max, X) cannot tell a pixel format from a source range (both ints): overload
+// resolution takes X as the destination format; (src, min, max, srcDataRange) is reached as
+// (src, min, max, format, srcDataRange).
 
 %extend Corvane::ImageUtility {
   static Corvane::ImagePtr CreateNormalized(Corvane::ImagePtr const& src, Corvane::PixelFormatEnums destPixelFormat,
