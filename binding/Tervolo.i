@@ -2,6 +2,7 @@
 %module(directors="1", threads="1") Tervolo
 
 %include "frame/frame.i"
+%include "docstrings.i"
 %include "frame/raw_memory.i"
 %include "frame/errors.i"
 %include "frame/shutdown.i"

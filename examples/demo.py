@@ -70,8 +70,8 @@ def save_colour_frame(cameras, output):
     if colour is None:
         return
     colour.Init()
-    colour.Width.SetValue(1024)
-    colour.Height.SetValue(768)
+    colour.Width.SetValue(colour.WidthMax.GetValue())  # the whole scene: ramp, colour chart, disc
+    colour.Height.SetValue(colour.HeightMax.GetValue())
     colour.PixelFormat.SetValue(Tervolo.PixelFormat_BayerRG8)
     colour.BeginAcquisition()
     raw = colour.GetNextImage(1000)

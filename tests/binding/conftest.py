@@ -4,13 +4,10 @@ import pytest
 import Tervolo
 
 
-@pytest.fixture
-def camera():
-    """The monochrome virtual camera, initialised, with a small frame; de-initialised afterwards.
-    The system stays: pytest still holds the camera while this teardown runs."""
+def _open_camera(serial):
     system = Tervolo.System.GetInstance()
     cameras = system.GetCameras()
-    cam = cameras.GetBySerial("21000001")
+    cam = cameras.GetBySerial(serial)
     cam.Init()
     cam.Width.SetValue(320)
     cam.Height.SetValue(240)
@@ -28,3 +25,16 @@ def camera():
     del cam
     cameras.Clear()
     gc.collect()
+
+
+@pytest.fixture
+def camera():
+    """The monochrome virtual camera, initialised, with a small frame; de-initialised afterwards.
+    The system stays: pytest still holds the camera while this teardown runs."""
+    yield from _open_camera("21000001")
+
+
+@pytest.fixture
+def color_camera():
+    """The colour (BayerRG) virtual camera, set up like `camera` (Mono8: its luma)."""
+    yield from _open_camera("21000002")

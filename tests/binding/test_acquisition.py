@@ -110,7 +110,8 @@ def test_buffer_handling_modes_decide_what_a_slow_consumer_gets(camera, mode, ex
     ("RGB8", (240, 320, 3), np.uint8),
     ("BGRa8", (240, 320, 4), np.uint8),
 ])
-def test_pixel_formats_reach_numpy(camera, pixel_format, shape, dtype):
+def test_pixel_formats_reach_numpy(color_camera, pixel_format, shape, dtype):
+    camera = color_camera
     camera.PixelFormat.SetValue(getattr(Tervolo, f"PixelFormat_{pixel_format}"))
     camera.BeginAcquisition()
     image = camera.GetNextImage(2000)

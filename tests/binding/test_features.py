@@ -50,7 +50,7 @@ def test_sample_values(camera, feature, value):
 
 @pytest.mark.parametrize("feature, member, entry_value", [
     ("PixelFormat", "PixelFormat_Mono8", 0x01080001),
-    ("PixelFormat", "PixelFormat_BayerRG8", 0x01080009),
+    ("PixelFormat", "PixelFormat_Mono12p", 0x010C0047),
     ("PixelFormat", "PixelFormat_Mono16", 0x01100007),
     ("AcquisitionMode", "AcquisitionMode_SingleFrame", None),
 ])
@@ -191,3 +191,112 @@ def test_payload_settings_are_locked_while_streaming(camera):
     assert camera.TLParamsLocked.GetValue() == 0
     camera.Width.SetValue(640)
     assert Tervolo.IsWritable(camera.Width)
+
+
+@pytest.mark.parametrize("selector,feature,values", [
+    ("BalanceRatioSelector", "BalanceRatio", {"Red": 2.5, "Blue": 0.75}),
+    ("LineSelector", "LineInverter", {"Line0": True, "Line1": False, "Line3": True}),
+    ("TriggerSelector", "TriggerDelay", {"AcquisitionStart": 5.0, "FrameStart": 120.0, "FrameBurstStart": 0.0}),
+    ("LUTIndex", "LUTValue", {0: 17, 1: 4000, 4095: 3}),
+])
+def test_selected_features_keep_one_value_per_selector_value(color_camera, selector, feature, values):
+    camera = color_camera
+    select, node = getattr(camera, selector), getattr(camera, feature)
+
+    def choose(key):
+        if isinstance(key, int):
+            select.SetValue(key)
+        else:
+            select.SetIntValue(select.GetEntryByName(key).GetValue())
+
+    for key, value in values.items():
+        choose(key)
+        node.SetValue(value)
+    for key, value in reversed(list(values.items())):
+        choose(key)
+        assert node.GetValue() == value, key
+    # a user set keeps every selector value's setting
+    camera.UserSetSelector.SetValue(Tervolo.UserSetSelector_UserSet1)
+    camera.UserSetSave.Execute()
+    for key in values:
+        choose(key)
+        node.SetValue(type(values[key])(0) if not isinstance(values[key], float) else 1.0)
+    camera.UserSetLoad.Execute()
+    for key, value in values.items():
+        choose(key)
+        assert node.GetValue() == value, key
+
+
+MONO_ONLY, COLOR_ONLY = ["Mono8", "Mono12p", "Mono16"], ["BayerRG8", "BayerRG12p", "RGB8", "BGRa8", "YCbCr8"]
+
+
+@pytest.mark.parametrize("fixture, offered, absent", [
+    ("camera", MONO_ONLY, COLOR_ONLY + ["BayerGB8"]),
+    # a colour camera: its own mosaic and what it makes of it, luma included; never other mosaics
+    ("color_camera", MONO_ONLY + COLOR_ONLY, ["BayerGB8", "BayerBG16", "BayerGR10p"]),
+])
+def test_pixel_formats_follow_the_sensor(request, fixture, offered, absent):
+    camera = request.getfixturevalue(fixture)
+    node = camera.PixelFormat
+    symbolics = set(node.GetSymbolics())
+    assert set(offered) <= symbolics and not symbolics & set(absent)
+    # formats no virtual sensor delivers are not offered either
+    assert not symbolics & {"Coord3D_ABC32f", "Mono1p", "RGB16", "Confidence8"}
+    for name in absent:
+        assert not Tervolo.IsAvailable(node.GetEntryByName(name))
+        with pytest.raises(Tervolo.CorvaneException):
+            node.SetValue(getattr(Tervolo, f"PixelFormat_{name}"))
+        assert node.GetValue() == Tervolo.PixelFormat_Mono8  # unchanged
+
+
+COLOR_FEATURES = ["BalanceRatio", "BalanceRatioSelector", "BalanceWhiteAuto", "Saturation",
+                  "ColorTransformationValue", "ColorTransformationEnable"]
+
+
+@pytest.mark.parametrize("fixture, available", [("camera", False), ("color_camera", True)])
+def test_colour_features_exist_on_colour_sensors_only(request, fixture, available):
+    camera = request.getfixturevalue(fixture)
+    assert camera.PixelColorFilter.GetValue() == (
+        Tervolo.PixelColorFilter_BayerRG if available else Tervolo.PixelColorFilter_None)
+    for name in COLOR_FEATURES:
+        node = getattr(camera, name)
+        assert Tervolo.IsAvailable(node) == available, name
+        assert (node.GetAccessMode() == Tervolo.NA) != available, name
+    assert Tervolo.IsAvailable(camera.Gain) and Tervolo.IsAvailable(camera.ExposureTime)
+
+
+def test_region_moves_while_streaming(camera):
+    """Offsets and mirroring keep the payload, so they stay writable and the next frames follow."""
+    camera.BeginAcquisition()
+    try:
+        camera.OffsetX.SetValue(64)
+        camera.ReverseX.SetValue(True)
+        assert camera.OffsetX.GetValue() == 64 and camera.ReverseX.GetValue()
+        for _ in range(20):  # frames rendered before the change may still be queued
+            image = camera.GetNextImage(2000)
+            moved = image.GetXOffset() == 64
+            image.Release()
+            if moved:
+                break
+        assert moved
+    finally:
+        camera.EndAcquisition()
+
+
+@pytest.mark.parametrize("fixture, tl_type, gige", [
+    ("camera", Tervolo.DeviceTLType_GigEVision, True), ("color_camera", Tervolo.DeviceTLType_USB3Vision, False),
+])
+def test_transport_features_follow_the_interface(request, fixture, tl_type, gige):
+    camera = request.getfixturevalue(fixture)
+    assert camera.DeviceTLType.GetValue() == tl_type
+    for name in ["GevSCPSPacketSize", "GevCurrentIPAddress", "GevTimestampTickFrequency"]:
+        assert Tervolo.IsAvailable(getattr(camera, name)) == gige, name
+
+
+@pytest.mark.parametrize("name", ["CxpLinkConfiguration", "Scan3dCoordinateScale", "SerialPortBaudRate",
+                                  "LogicBlockSelector", "TransferStart", "GevIEEE1588"])
+def test_what_the_simulator_cannot_do_is_not_implemented(camera, name):
+    node = getattr(camera, name)
+    assert node.GetAccessMode() == Tervolo.NI and not Tervolo.IsImplemented(node)
+    with pytest.raises(Tervolo.CorvaneException):
+        node.GetValue() if not hasattr(node, "Execute") else node.Execute()

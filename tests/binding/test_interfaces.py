@@ -237,6 +237,11 @@ def test_action_commands_trigger_matching_cameras(isolated, tmp_path, monkeypatc
         gev.SendActionCommand(7, 1, 0, 0, None, Tervolo.ActionCommandResult())  # no group bit
         gev.SendActionCommand(8, 1, 1, 5)  # another device key
         print(frame(first, 50), frame(second, 50))
+        second.ActionSelector.SetValue(1)  # a second action of the camera's, set by the program
+        second.ActionGroupKey.SetValue(5)
+        second.ActionGroupMask.SetValue(2)
+        print(system.SendActionCommand(7, 5, 2))
+        print(frame(second, 10000), frame(first, 50))
         try:
             u3v.SendActionCommand(7, 1, 1)
         except Tervolo.CorvaneException:
@@ -249,7 +254,8 @@ def test_action_commands_trigger_matching_cameras(isolated, tmp_path, monkeypatc
         gc.collect()
         system.ReleaseInstance()
     """)
-    assert result.stdout.split("\n")[:5] == ["None", "frame none", "None", "frame none", "none none"], \
+    assert result.stdout.split("\n")[:7] == ["None", "frame none", "None", "frame none", "none none",
+                                             "None", "frame none"], \
         result.stdout + result.stderr
     assert "usb refused True" in result.stdout, result.stdout + result.stderr
     assert result.returncode == 0, result.stderr

@@ -228,7 +228,13 @@ def test_registers_match_layout(out, features, cls):
             assert length == 64 or name in ("TLPath", "GenICamXMLPath", "GUIXMLPath",
                                              "DeviceSerialNumber", "DeviceID")
             assert len(slot["initial"].encode()) < length
-        spans.append((address, address + length))
+        # A register indexed by its selector holds one element per selector value.
+        index = reg.find(NS + "pIndex")
+        assert index is not None or slot["count"] == 1, name
+        if index is not None:
+            assert int(index.get("Offset")) == slot["stride"] >= length, name
+            assert nodes[index.text].tag == NS + "IntReg", name
+        spans.append((address, address + slot["stride"] * (slot["count"] - 1) + length))
     spans.sort()
     assert all(a[1] <= b[0] for a, b in zip(spans, spans[1:])), "registers do not overlap"
     assert spans[-1][1] - layout["base"] == layout["size"]
@@ -276,6 +282,11 @@ def test_output_is_deterministic(out, tmp_path):
     ("attribute_overrides.tsv", "Camera\tNoSuchFeature\tdefault=1"),
     ("enum_values.tsv", "PixelFormatEnums\tMono16\t0x01080001"),
     ("camera_features.tsv", "Width\tinteger\t-"),
+    # indexed by something that is no selector, by a selector that does not select it, or by
+    # one whose values reach past any sensible register array
+    ("attribute_overrides.tsv", "Camera\tGain\tindexed=DeviceUserID"),
+    ("attribute_overrides.tsv", "Camera\tExposureTime\tindexed=GainSelector"),
+    ("attribute_overrides.tsv", "Camera\tLUTIndex\tmax=100000"),
 ])
 def test_broken_catalog_is_refused(tmp_path, file, line):
     data = tmp_path / "data"

@@ -34,7 +34,7 @@ add_custom_command(
   BYPRODUCTS ${TERVOLO_CATALOG_HEADERS}
   COMMAND "${Python3_EXECUTABLE}" "${TERVOLO_CATALOG_DIR}/generate.py" "${TERVOLO_GENERATED_DIR}"
           --stamp "${_catalog_stamp}"
-  DEPENDS "${TERVOLO_CATALOG_DIR}/generate.py" ${TERVOLO_CATALOG_TABLES}
+  DEPENDS "${TERVOLO_CATALOG_DIR}/generate.py" "${TERVOLO_CATALOG_DIR}/feature_docs.py" ${TERVOLO_CATALOG_TABLES}
   COMMENT "Generating feature headers and virtual device descriptions from the catalog"
   VERBATIM)
 add_custom_target(tervolo_catalog DEPENDS "${_catalog_stamp}" ${TERVOLO_CATALOG_DATA})

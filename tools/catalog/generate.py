@@ -26,6 +26,8 @@ import sys
 import uuid
 from xml.sax.saxutils import escape, quoteattr
 
+import feature_docs
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEFAULT_DATA = os.path.join(HERE, "data")
 
@@ -54,7 +56,16 @@ DEVICES = {
 }
 SCOPES = tuple(DEVICES)
 ATTRIBUTE_KEYS = {"access", "unit", "min", "max", "pmax", "inc", "default", "length", "repr",
-                  "visibility", "selected", "plocked"}
+                  "visibility", "selected", "plocked", "indexed", "sensor", "interface"}
+# interface=GigE|USB3: the feature exists on cameras of that transport only (DeviceTLType).
+INTERFACE_TL_TYPES = {"GigE": "GigEVision", "USB3": "USB3Vision"}
+# Sensors a camera feature or pixel format can depend on (sensor=...; sensor_pixel_formats.tsv):
+# each but "any" becomes a hidden node of the camera's description that reads PixelColorFilter.
+SENSOR_MOSAICS = ("BayerRG", "BayerGB", "BayerGR", "BayerBG")
+SENSOR_KINDS = ("any", "color") + SENSOR_MOSAICS
+NOT_ON_THIS_CAMERA = "NotOnVirtualCamera"
+# An indexed register holds one element per selector value; more would be a catalog mistake.
+MAX_INDEXED_ELEMENTS = 65536
 # Each register starts on this boundary; the first one at REGISTER_BASE.
 REGISTER_ALIGN = 8
 REGISTER_BASE = 0x10000
@@ -111,7 +122,10 @@ class Feature:
         self.attrs = {}
         self.category = None
         self.address = None
-        self.length = None
+        self.length = None  # of one element
+        self.count = 1  # elements: one per value of the `indexed` selector
+        self.stride = None  # bytes between elements
+        self.index_register = None  # register node whose value picks the element
 
     @property
     def interface(self):
@@ -171,6 +185,8 @@ class Catalog:
         self._load_tl_features()
         self._apply_attributes()
         self._assign_categories()
+        self._index_registers()
+        self._load_sensor_formats()
         self._layout_registers()
 
     def path(self, name):
@@ -313,6 +329,67 @@ class Catalog:
             if self.feature(f.scope, name) is None:
                 raise CatalogError("%s: selects unknown feature %s" % (where, name))
 
+    def _load_sensor_formats(self):
+        """The pixel formats the virtual camera can deliver, per sensor; the rest are not
+        available (None in self.format_sensor)."""
+        where = "sensor_pixel_formats.tsv"
+        enum = self.enum_by_name["PixelFormatEnums"]
+        self.format_sensor = {}
+        for number, cols in _rows(self.path(where)):
+            entry, sensor = cols
+            if entry not in enum.entries or sensor not in SENSOR_KINDS:
+                raise CatalogError("%s:%d: no entry %s or no sensor %s" % (where, number, entry, sensor))
+            self.format_sensor[entry] = sensor
+        for scope in SCOPES:
+            for f in self.features[scope]:
+                sensor = f.attrs.get("sensor")
+                if sensor is not None and (scope != "Camera" or sensor not in SENSOR_KINDS):
+                    raise CatalogError("%s.%s: sensor=%s is no camera sensor" % (scope, f.name, sensor))
+                interface = f.attrs.get("interface")
+                if interface is not None and (scope != "Camera" or interface not in INTERFACE_TL_TYPES):
+                    raise CatalogError("%s.%s: interface=%s is no camera interface" % (scope, f.name, interface))
+                if interface and sensor not in (None, "any"):
+                    raise CatalogError("%s.%s: one availability condition only" % (scope, f.name))
+        # Features the simulator cannot act on honestly are not implemented on its cameras.
+        where = "not_simulated.tsv"
+        for number, cols in _rows(self.path(where)):
+            scope, pattern, reason = cols
+            matched = [f for f in self.features.get(scope, []) if re.fullmatch(pattern, f.name)]
+            if not matched:
+                raise CatalogError("%s:%d: %s matches no %s feature" % (where, number, pattern, scope))
+            for f in matched:
+                f.attrs["implemented"] = "no"
+                f.attrs["reason"] = reason
+
+    def _index_registers(self):
+        """indexed=<Selector>: the feature keeps one value per selector value, as a real device
+        does (GainSelector -> Gain, LUTIndex -> LUTValue); the register is an array addressed
+        through <pIndex> by the selector's own register."""
+        for scope in SCOPES:
+            for f in self.features[scope]:
+                name = f.attrs.get("indexed")
+                if not name:
+                    continue
+                where = "%s.%s" % (scope, f.name)
+                selector = self.feature(scope, name)
+                if selector is None or selector.kind not in ("enumeration", "integer"):
+                    raise CatalogError("%s: indexed by %s, which is no enumeration or integer"
+                                       % (where, name))
+                if selector.attrs.get("indexed"):
+                    raise CatalogError("%s: its selector %s is indexed itself" % (where, name))
+                if f.name not in selector.attrs.get("selected", "").split("|"):
+                    raise CatalogError("%s: %s does not select it" % (where, name))
+                if selector.kind == "enumeration":
+                    values = selector.enum.values[:len(selector.enum.entries)]
+                    lowest, count = min(values), max(values) + 1
+                else:
+                    lowest, count = _int(selector.attrs["min"]), _int(selector.attrs["max"]) + 1
+                if lowest < 0 or count > MAX_INDEXED_ELEMENTS:
+                    raise CatalogError("%s: selector %s spans values outside 0..%d"
+                                       % (where, name, MAX_INDEXED_ELEMENTS - 1))
+                f.count = count
+                f.index_register = selector.register_name
+
     def _assign_categories(self):
         rules = []
         for number, cols in _rows(self.path("categories.tsv")):
@@ -348,11 +425,12 @@ class Catalog:
                     length = int(f.attrs["length"])
                 f.address = address
                 f.length = length
-                address += -(-length // REGISTER_ALIGN) * REGISTER_ALIGN
+                f.stride = -(-length // REGISTER_ALIGN) * REGISTER_ALIGN
+                address += f.stride * f.count
 
     def register_space_size(self, scope):
         last = self.features[scope][-1]
-        return last.address + last.length - REGISTER_BASE
+        return last.address + last.stride * (last.count - 1) + last.length - REGISTER_BASE
 
     def initial_value(self, f):
         """Value the device's register holds at power-up (int, float, str or None for bytes)."""
@@ -524,9 +602,18 @@ class XmlWriter:
 
 
 def _node_header(x, f, depth):
-    x.leaf("DisplayName", display_name(f.name), depth)
+    feature_docs.write_leaves(x, f, depth, display_name(f.name))
     if "visibility" in f.attrs:
         x.leaf("Visibility", f.attrs["visibility"], depth)
+    # Not simulated: the virtual cameras do not have it at all.
+    if f.attrs.get("implemented") == "no":
+        x.leaf("pIsImplemented", NOT_ON_THIS_CAMERA, depth)
+    # sensor: only there on that kind of sensor (colour processing on a Bayer sensor).
+    if f.attrs.get("sensor", "any") != "any":
+        x.leaf("pIsAvailable", _sensor_node(f.attrs["sensor"]), depth)
+    # interface: only there on cameras of that transport (GigE Vision's Gev* features).
+    if f.attrs.get("interface"):
+        x.leaf("pIsAvailable", "DeviceIs" + INTERFACE_TL_TYPES[f.attrs["interface"]], depth)
     # plocked: read-only while that feature is non-zero (settings the stream depends on).
     if f.attrs.get("plocked"):
         x.leaf("pIsLocked", f.attrs["plocked"], depth)
@@ -534,6 +621,8 @@ def _node_header(x, f, depth):
 
 def _register_body(x, f, depth, sign=None):
     x.leaf("Address", "0x%08X" % f.address, depth)
+    if f.index_register:
+        x.lines.append('%s<pIndex Offset="%d">%s</pIndex>' % ("  " * depth, f.stride, f.index_register))
     x.leaf("Length", f.length, depth)
     x.leaf("AccessMode", f.access(), depth)
     x.leaf("pPort", "Device", depth)
@@ -543,6 +632,38 @@ def _register_body(x, f, depth, sign=None):
         x.leaf("Sign", sign, depth)
     if f.kind not in ("string", "register"):
         x.leaf("Endianess", "LittleEndian", depth)
+
+
+def _sensor_node(sensor):
+    return "SensorIs" + sensor[0].upper() + sensor[1:]
+
+
+def write_sensor_nodes(x, catalog):
+    """Hidden nodes that tell which sensor the camera has, from its PixelColorFilter (None on a
+    monochrome sensor, the mosaic on a colour one)."""
+    enum = catalog.enum_by_name["PixelColorFilterEnums"]
+    filters = {name: enum.values[i] for i, name in enumerate(enum.entries)}
+    conditions = [("color", "F <> %d" % filters["None"])]
+    conditions += [(mosaic, "F = %d" % filters[mosaic]) for mosaic in SENSOR_MOSAICS]
+    for sensor, formula in conditions:
+        x.open("IntSwissKnife", 1, Name=_sensor_node(sensor))
+        x.leaf("Visibility", "Invisible", 2)
+        x.open("pVariable", 2, Name="F")
+        x.lines[-1] += "PixelColorFilterReg</pVariable>"
+        x.leaf("Formula", formula, 2)
+        x.close("IntSwissKnife", 1)
+    tl_type = catalog.enum_by_name["DeviceTLTypeEnums"]
+    for tl in INTERFACE_TL_TYPES.values():
+        x.open("IntSwissKnife", 1, Name="DeviceIs" + tl)
+        x.leaf("Visibility", "Invisible", 2)
+        x.open("pVariable", 2, Name="T")
+        x.lines[-1] += "DeviceTLTypeReg</pVariable>"
+        x.leaf("Formula", "T = %d" % tl_type.values[tl_type.entries.index(tl)], 2)
+        x.close("IntSwissKnife", 1)
+    x.open("Integer", 1, Name=NOT_ON_THIS_CAMERA)
+    x.leaf("Visibility", "Invisible", 2)
+    x.leaf("Value", 0, 2)
+    x.close("Integer", 1)
 
 
 def _selected(x, f, depth):
@@ -651,6 +772,10 @@ def write_device_xml(catalog, scope):
                 x.open("EnumEntry", 2, Name="EnumEntry_%s_%s" % (f.name, symbolic),
                        NameSpace="Standard")
                 x.leaf("DisplayName", symbolic, 3)
+                if f.name == "PixelFormat" and scope == "Camera":
+                    sensor = catalog.format_sensor.get(f.enum.entries[i])
+                    if sensor != "any":
+                        x.leaf("pIsAvailable", _sensor_node(sensor) if sensor else NOT_ON_THIS_CAMERA, 3)
                 x.leaf("Value", f.enum.values[i], 3)
                 x.leaf("Symbolic", symbolic, 3)
                 x.close("EnumEntry", 2)
@@ -668,6 +793,8 @@ def write_device_xml(catalog, scope):
                 x.leaf("Streamable", "Yes", 2)
             _register_body(x, f, 2)
             x.close(tag, 1)
+    if scope == "Camera":
+        write_sensor_nodes(x, catalog)
     x.open("Port", 1, Name="Device", NameSpace="Standard")
     x.leaf("DisplayName", "Device", 2)
     x.close("Port", 1)
@@ -695,6 +822,8 @@ def layout_dict(catalog, scope):
             "register": f.register_name if f.kind not in ("string", "register") else f.name,
             "address": f.address,
             "length": f.length,
+            "count": f.count,
+            "stride": f.stride,
             "kind": _slot_kind(f),
             "access": f.access(),
             "initial": catalog.initial_value(f),
@@ -738,6 +867,8 @@ def write_registers_header(catalog):
            "    std::int64_t initialInt;     // Int slots (enumerations: the entry's device value)",
            "    double initialFloat;         // Float slots",
            "    const char* initialText;     // String slots",
+           "    std::uint32_t count;         // elements: one per selector value when indexed",
+           "    std::uint32_t stride;        // bytes from one element to the next",
            "};",
            "",
            "inline constexpr std::uint64_t kRegisterBase = 0x%X;" % REGISTER_BASE,
@@ -753,9 +884,9 @@ def write_registers_header(catalog):
             i_val = value if kind == "int" else 0
             f_val = repr(float(value)) if kind == "float" else "0.0"
             t_val = _cpp_string(value) if kind == "string" else "nullptr"
-            out.append("    {%s, 0x%X, %d, SlotKind::%s, SlotAccess::%s, %dLL, %s, %s},"
+            out.append("    {%s, 0x%X, %d, SlotKind::%s, SlotAccess::%s, %dLL, %s, %s, %d, %d},"
                        % (_cpp_string(f.name), f.address, f.length, kind.capitalize(),
-                          f.access(), i_val, f_val, t_val))
+                          f.access(), i_val, f_val, t_val, f.count, f.stride))
         out.append("};")
         out.append("")
     out.append("}  // namespace Corvane::Virtual")
@@ -779,6 +910,7 @@ def outputs(catalog=None):
 
 def generate(out_dir, data_dir=DEFAULT_DATA):
     catalog = Catalog(data_dir)
+    feature_docs.apply(catalog, os.path.join(data_dir, "feature_docs.tsv"))
 
     def feature_of(enum):
         return enum.feature

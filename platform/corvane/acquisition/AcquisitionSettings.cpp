@@ -82,6 +82,7 @@ void ValidateSettings(const AcquisitionSettings& s) {
                       "TriggerSource " << int(s.triggerSource)
                                        << " has no signal on the virtual camera; use TriggerSource Software");
 
+    ValidatePipeline(s.pipeline);
     if (s.bufferCount < 1 || s.bufferCount > kMaxBuffers)
         CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER,
                       "Stream buffer count " << s.bufferCount << " is out of range [1, " << kMaxBuffers << "]");
@@ -114,14 +115,10 @@ void CheckLiveChange(const AcquisitionSettings& a, const AcquisitionSettings& b)
     CORVANE_LOCKED(sensorHeight, "SensorHeight")
     CORVANE_LOCKED(width, "Width")
     CORVANE_LOCKED(height, "Height")
-    CORVANE_LOCKED(offsetX, "OffsetX")
-    CORVANE_LOCKED(offsetY, "OffsetY")
     CORVANE_LOCKED(binningHorizontal, "BinningHorizontal")
     CORVANE_LOCKED(binningVertical, "BinningVertical")
     CORVANE_LOCKED(decimationHorizontal, "DecimationHorizontal")
     CORVANE_LOCKED(decimationVertical, "DecimationVertical")
-    CORVANE_LOCKED(reverseX, "ReverseX")
-    CORVANE_LOCKED(reverseY, "ReverseY")
     CORVANE_LOCKED(pixelFormat, "PixelFormat")
     CORVANE_LOCKED(acquisitionMode, "AcquisitionMode")
     CORVANE_LOCKED(acquisitionFrameCount, "AcquisitionFrameCount")

@@ -10,6 +10,7 @@
 #include "Corvane/CameraDefs.h"
 #include "Corvane/TransportLayerDefs.h"
 #include "acquisition/PolarizedScene.h"
+#include "acquisition/pipeline/PipelineSettings.h"
 
 namespace Corvane::detail {
 
@@ -64,6 +65,9 @@ struct AcquisitionSettings {
     std::string playbackFolder;
 
     PolarizedSensor polarization;
+    PipelineSettings pipeline;
+
+    bool operator==(const AcquisitionSettings&) const = default;
 };
 
 // Throws CORVANE_ERR_INVALID_PARAMETER naming the offending setting and its allowed range.
@@ -86,7 +90,8 @@ uint64_t FramePeriodNs(const AcquisitionSettings& settings);
 double ResultingFrameRate(const AcquisitionSettings& settings);
 
 // Settings that may change while streaming (exposure, gain, black level, frame rate, test
-// pattern); a change of any other one throws CORVANE_ERR_ACCESS_DENIED naming it.
+// pattern, offsets and mirroring within the unchanged size); a change of any other one throws
+// CORVANE_ERR_ACCESS_DENIED naming it.
 void CheckLiveChange(const AcquisitionSettings& running, const AcquisitionSettings& wanted);
 
 }  // namespace Corvane::detail

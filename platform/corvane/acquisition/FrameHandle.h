@@ -6,6 +6,7 @@
 
 #include "Corvane/CameraDefs.h"
 #include "Corvane/CorvaneDefs.h"
+#include "acquisition/pipeline/SceneMeasurement.h"
 
 namespace Corvane::detail {
 
@@ -20,6 +21,7 @@ struct FrameInfo {
     PixelFormatEnums pixelFormat = PixelFormat_Mono8;
     size_t width = 0, height = 0, offsetX = 0, offsetY = 0;
     size_t payloadSize = 0;
+    SceneMeasurement measurement;  // for the camera's automatic controls
 };
 
 struct FrameHandle {

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <random>
+#include <tuple>
+#include <utility>
 
 #include "acquisition/RowKernels.h"
+#include "acquisition/pipeline/DefaultScene.h"
 #include "core/Throw.h"
 
 namespace Corvane::detail {
@@ -25,20 +29,16 @@ uint64_t SplitMix(uint64_t x) {
     return x ^ (x >> 31);
 }
 
-// Colour bars of the scene at 75 %: white, yellow, cyan, green, magenta, red, blue, near black.
-constexpr double kBarColours[8][3] = {{.75, .75, .75}, {.75, .75, 0}, {0, .75, .75}, {0, .75, 0},
-                                      {.75, 0, .75},   {.75, 0, 0},   {0, 0, .75},   {.06, .06, .06}};
 // Full-level bars of the sensor test pattern: white, yellow, cyan, green, magenta, red, blue, black.
 constexpr uint16_t kPatternBars[8][3] = {{65535, 65535, 65535}, {65535, 65535, 0}, {0, 65535, 65535}, {0, 65535, 0},
                                          {65535, 0, 65535},     {65535, 0, 0},     {0, 0, 65535},     {0, 0, 0}};
 constexpr double kDiscColour[3] = {.95, .55, .10};
-constexpr size_t kBarShiftPerFrame = 4;
 
 }  // namespace
 
 FrameSynthesizer::FrameSynthesizer(const AcquisitionSettings& settings, std::shared_ptr<const PlaybackSource> playback)
     : m_settings((ValidateSettings(settings), settings)), m_layout(LayoutOf(settings.pixelFormat)),
-      m_playback(std::move(playback)) {
+      m_playback(std::move(playback)), m_pipeline(settings.pipeline) {
     const AcquisitionSettings& s = m_settings;
     if (!s.playbackFolder.empty() && (!m_playback || m_playback->Folder() != s.playbackFolder))
         m_playback = std::make_shared<PlaybackSource>(s.playbackFolder);
@@ -56,39 +56,16 @@ FrameSynthesizer::FrameSynthesizer(const AcquisitionSettings& settings, std::sha
     m_scale = float(exposure * gain / (double(s.binningHorizontal) * s.binningVertical));
     m_black = float(s.blackLevelPercent / 100.0 * kFullScale);
 
-    const size_t w = s.sensorWidth;
-    for (unsigned c = 0; c < 3; ++c) m_bars[c].resize(2 * w);
-    for (size_t x = 0; x < 2 * w; ++x) {
-        const double* bar = kBarColours[(x % w) * 8 / w];
-        uint16_t rgb[3];
-        for (unsigned c = 0; c < 3; ++c) rgb[c] = uint16_t(bar[c] * kFullScale);
-        if (m_channels == 1)
-            m_bars[0][x] = Luma(rgb[0], rgb[1], rgb[2]);
-        else
-            for (unsigned c = 0; c < 3; ++c) m_bars[c][x] = rgb[c];
-    }
-    uint16_t disc[3];
-    for (unsigned c = 0; c < 3; ++c) disc[c] = uint16_t(kDiscColour[c] * kFullScale);
-    if (m_channels == 1)
-        m_discColour[0] = Luma(disc[0], disc[1], disc[2]);
-    else
-        std::copy(disc, disc + 3, m_discColour.begin());
-    // Light falls off toward the top of the scene: 40 % at the first row, 100 % at the last.
-    m_shade.resize(s.sensorHeight);
-    for (size_t y = 0; y < s.sensorHeight; ++y)
-        m_shade[y] = uint16_t(102 + 154 * y / std::max<size_t>(1, s.sensorHeight - 1));
-
-    m_noise.resize(kNoiseTable + s.width);
-    std::mt19937 rng(20240611);
-    std::normal_distribution<float> normal(0.f, float(kNoiseSigma * gain));
-    for (float& n : m_noise) n = normal(rng);
-
     for (unsigned c = 0; c < m_channels; ++c) {
         m_acc[c].resize(m_spanW);
         m_binned[c].resize(s.width);
-        m_out[c].resize(s.width);
     }
+    m_zeros.assign(s.width, 0.f);
+    m_planes.Resize(s.width, s.height, m_channels);
     m_scratch.resize(2 * s.width);
+    m_measurement.exposureTimeUs = s.exposureTimeUs;
+    m_measurement.gainDb = s.gainDb;
+    if (!m_pattern && !m_playback) PrepareScene();
 }
 
 FrameSynthesizer::Disc FrameSynthesizer::DiscAt(uint64_t frame) const {
@@ -99,22 +76,22 @@ FrameSynthesizer::Disc FrameSynthesizer::DiscAt(uint64_t frame) const {
     return {std::lround(cx), std::lround(cy), std::max(1L, std::lround(h / 6))};
 }
 
-void FrameSynthesizer::AddSceneRow(const Disc& disc, size_t sy, size_t shift, const Rows& acc, bool add) {
-    const long x0 = long(m_spanX0), n = long(m_spanW);
-    // Columns [a, b) of the span are covered by the disc on this row.
-    long a = n, b = n;
-    const long dy = long(sy) - disc.cy;
-    if (std::labs(dy) < disc.radius) {
-        const long half = std::lround(std::sqrt(double(disc.radius * disc.radius - dy * dy)));
-        a = std::clamp(disc.cx - half - x0, 0L, n);
-        b = std::clamp(disc.cx + half - x0, 0L, n);
-    }
-    const int32_t shade = m_shade[sy];
+void FrameSynthesizer::AddSceneRow(size_t sy, const Rows& acc, bool add) {
+    const size_t w = m_settings.sensorWidth;
+    for (auto& p : m_paint) p.resize(w);
+    scene::PaintRow(w, m_settings.sensorHeight, sy, m_paint[0].data(), m_paint[1].data(), m_paint[2].data());
+    // Hot pixels add their dark signal to whatever the scene shows there.
+    const int32_t hot = int32_t(scene::kHotPixelLevel * kFullScale);
+    for (size_t i = m_defectRowStart[sy]; i < m_defectRowStart[sy + 1]; ++i)
+        for (auto& p : m_paint) p[m_defectColumns[i]] = uint16_t(std::min<int32_t>(65535, p[m_defectColumns[i]] + hot));
+    const uint16_t *r = m_paint[0].data() + m_spanX0, *g = m_paint[1].data() + m_spanX0, *b = m_paint[2].data() + m_spanX0;
     for (unsigned c = 0; c < m_channels; ++c) {
-        const uint16_t* bars = m_bars[c].data() + shift + m_spanX0;
-        kernels::ShadeRow(bars, shade, acc[c], size_t(a), add);
-        kernels::FillRow(m_discColour[c], acc[c] + a, size_t(b - a), add);
-        kernels::ShadeRow(bars + b, shade, acc[c] + b, size_t(n - b), add);
+        int32_t* out = acc[c];
+        if (!add) std::fill(out, out + m_spanW, 0);
+        if (m_channels == 1)
+            for (size_t i = 0; i < m_spanW; ++i) out[i] += Luma(r[i], g[i], b[i]);
+        else
+            kernels::ShadeRow(m_paint[c].data() + m_spanX0, 256, out, m_spanW, true);
     }
 }
 
@@ -161,7 +138,7 @@ void FrameSynthesizer::AddPlaybackRow(const PlaybackImage& image, size_t sy, con
     }
 }
 
-void FrameSynthesizer::AddSensorRow(uint64_t frame, const Disc& disc, size_t sy, const Rows& acc, bool add) {
+void FrameSynthesizer::AddSensorRow(uint64_t frame, size_t sy, const Rows& acc, bool add) {
     if (m_pattern)
         AddPatternRow(frame, sy, acc, add);
     else if (m_playback)
@@ -169,33 +146,23 @@ void FrameSynthesizer::AddSensorRow(uint64_t frame, const Disc& disc, size_t sy,
     else if (m_polarized)
         m_polarized->Row(sy, sy - m_settings.offsetY, m_spanX0, m_spanX0, m_spanW, acc[0], add);
     else
-        AddSceneRow(disc, sy, size_t(frame * kBarShiftPerFrame % m_settings.sensorWidth), acc, add);
+        AddSceneRow(sy, acc, add);
 }
 
-void FrameSynthesizer::Render(uint64_t frame, uint8_t* out, size_t size) {
+void FrameSynthesizer::RenderPlanes(uint64_t frame) {
     const AcquisitionSettings& s = m_settings;
-    if (out == nullptr || size < PayloadSize())
-        CORVANE_THROW(CORVANE_ERR_BUFFER_TOO_SMALL,
-                      "A frame needs " << PayloadSize() << " bytes; the buffer holds " << (out ? size : 0));
-    const size_t rowBytes = m_layout.RowBytes(s.width);
-    const Disc disc = DiscAt(frame);
     const int32_t binCount = int32_t(s.binningHorizontal * s.binningVertical);
     const bool direct = m_stepX == 1 && !s.reverseX;
     Rows acc{}, binned{};
-    const uint16_t* channels[3] = {};
     for (unsigned c = 0; c < 3; ++c) {
         const unsigned k = c < m_channels ? c : 0;
         acc[c] = m_acc[k].data();
         binned[c] = direct ? m_acc[k].data() : m_binned[k].data();
-        channels[c] = m_out[k].data();
     }
-
     for (size_t oy = 0; oy < s.height; ++oy) {
         const size_t ry = s.reverseY ? s.height - 1 - oy : oy;
         // Vertical binning adds neighbouring rows; decimation skips the rows after them.
-        for (unsigned k = 0; k < s.binningVertical; ++k)
-            AddSensorRow(frame, disc, (s.offsetY + ry) * m_stepY + k, acc, k > 0);
-
+        for (unsigned k = 0; k < s.binningVertical; ++k) AddSensorRow(frame, (s.offsetY + ry) * m_stepY + k, acc, k > 0);
         for (unsigned c = 0; c < m_channels; ++c) {
             if (!direct) {
                 for (size_t j = 0; j < s.width; ++j) {
@@ -204,17 +171,180 @@ void FrameSynthesizer::Render(uint64_t frame, uint8_t* out, size_t size) {
                     binned[c][s.reverseX ? s.width - 1 - j : j] = sum;
                 }
             }
-            const int32_t* in = binned[c];
-            uint16_t* dst = m_out[c].data();
-            if (m_pattern) {
-                kernels::DivideRow(in, binCount, dst, s.width);
-            } else {
-                const uint64_t seed = SplitMix(frame * 0x100000001B3ull + oy * 3 + c);
-                kernels::ApplyAnalog(in, m_noise.data() + seed % kNoiseTable, m_scale, m_black, dst, s.width);
-            }
+            uint16_t* dst = m_planes.Row(c, oy);
+            if (m_pattern)
+                kernels::DivideRow(binned[c], binCount, dst, s.width);
+            else
+                kernels::ApplyAnalog(binned[c], m_zeros.data(), m_scale, m_black, dst, s.width);
         }
-        PackRow(m_layout, channels, s.width, oy, m_scratch.data(), out + oy * rowBytes);
     }
+}
+
+void FrameSynthesizer::PackPlanes(Planes& planes, size_t firstRow, uint8_t* out) {
+    const size_t rowBytes = m_layout.RowBytes(planes.width);
+    for (size_t y = 0; y < planes.height; ++y) {
+        const uint16_t* channels[3];
+        for (unsigned c = 0; c < 3; ++c) channels[c] = planes.Row(c < planes.channels ? c : 0, y);
+        PackRow(m_layout, channels, planes.width, firstRow + y, m_scratch.data(), out + y * rowBytes);
+    }
+}
+
+double FrameSynthesizer::MeanLuma(const Planes& p) const {
+    double sum = 0;
+    const size_t n = p.width * p.height;
+    if (p.channels == 1) {
+        for (uint16_t v : p.plane[0]) sum += v;
+    } else {
+        // What the delivered samples average to: a mosaic holds twice as many green samples;
+        // other colour layouts are weighed as luma.
+        const bool bayer = m_layout.kind == PixelKind::Bayer;
+        const double wr = bayer ? 0.25 : 0.299, wg = bayer ? 0.5 : 0.587, wb = bayer ? 0.25 : 0.114;
+        for (size_t i = 0; i < n; ++i) sum += wr * p.plane[0][i] + wg * p.plane[1][i] + wb * p.plane[2][i];
+    }
+    return n ? sum / double(n) / kFullScale : 0.0;
+}
+
+void FrameSynthesizer::PrepareScene() {
+    const AcquisitionSettings& s = m_settings;
+    const size_t sw = s.sensorWidth, sh = s.sensorHeight;
+
+    // Hot pixels, by sensor row, and where they land in the delivered image.
+    const auto defects = scene::HotPixels(sw, sh);
+    m_defectRowStart.assign(sh + 1, 0);
+    for (const auto& d : defects) ++m_defectRowStart[d.y + 1];
+    for (size_t y = 0; y < sh; ++y) m_defectRowStart[y + 1] += m_defectRowStart[y];
+    for (const auto& d : defects) m_defectColumns.push_back(d.x);
+    auto delivered = [&](size_t sensor, size_t origin, size_t step, size_t bin, size_t count, bool reverse, size_t& out) {
+        if (sensor < origin) return false;
+        const size_t rel = sensor - origin;
+        if (rel % step >= bin || rel / step >= count) return false;
+        out = reverse ? count - 1 - rel / step : rel / step;
+        return true;
+    };
+    for (const auto& d : defects) {
+        PixelPosition p{};
+        if (delivered(d.x, m_spanX0, m_stepX, s.binningHorizontal, s.width, s.reverseX, p.x) &&
+            delivered(d.y, s.offsetY * m_stepY, m_stepY, s.binningVertical, s.height, s.reverseY, p.y))
+            m_defectsDelivered.push_back(p);
+    }
+    // The grey patch in delivered coordinates (empty when the region misses it).
+    const scene::Rect grey = scene::PatchArea(sw, sh, scene::kGreyPatch);
+    auto range = [](size_t a, size_t b, size_t origin, size_t step, size_t count, bool reverse, size_t& lo, size_t& hi) {
+        const size_t from = a > origin ? (a - origin + step - 1) / step : 0;
+        const size_t to = std::min(count, b > origin ? (b - origin) / step : 0);
+        if (from >= to) return false;
+        lo = reverse ? count - to : from;
+        hi = reverse ? count - from : to;
+        return true;
+    };
+    size_t gx0 = 0, gx1 = 0, gy0 = 0, gy1 = 0;
+    if (range(grey.x0, grey.x1, m_spanX0, m_stepX, s.width, s.reverseX, gx0, gx1) &&
+        range(grey.y0, grey.y1, s.offsetY * m_stepY, m_stepY, s.height, s.reverseY, gy0, gy1))
+        m_greyArea = {gx0, gy0, gx1, gy1};
+
+    RenderPlanes(0);
+    m_pipeline.Apply(m_planes, m_defectsDelivered, m_greyArea, &m_measurement.greyPatch);
+    m_backgroundLuma = MeanLuma(m_planes);
+    m_background.resize(PayloadSize());
+    PackPlanes(m_planes, 0, m_background.data());
+
+    // The disc is one colour: two rows of it carry both Bayer phases.
+    Planes disc;
+    disc.Resize(s.width, 2, m_channels);
+    uint16_t colour[3];
+    for (unsigned c = 0; c < 3; ++c) colour[c] = uint16_t(kDiscColour[c] * kFullScale);
+    for (unsigned c = 0; c < m_channels; ++c) {
+        const int32_t level = (m_channels == 1 ? Luma(colour[0], colour[1], colour[2]) : colour[c]) *
+                              int32_t(s.binningHorizontal * s.binningVertical);
+        const std::vector<int32_t> row(s.width, level);
+        for (size_t y = 0; y < 2; ++y) kernels::ApplyAnalog(row.data(), m_zeros.data(), m_scale, m_black, disc.Row(c, y), s.width);
+    }
+    m_pipeline.Apply(disc, {}, {}, nullptr);
+    m_discLuma = MeanLuma(disc);
+    for (size_t parity = 0; parity < 2; ++parity) {
+        m_discRows[parity].resize(m_layout.RowBytes(s.width));
+        Planes one;
+        one.Resize(s.width, 1, m_channels);
+        for (unsigned c = 0; c < m_channels; ++c) std::copy_n(disc.Row(c, parity), s.width, one.Row(c, 0));
+        PackPlanes(one, parity, m_discRows[parity].data());
+    }
+
+    // Noise in the delivered samples' own units, for the layouts a pass of byte or word adds
+    // can reach (packed, alpha and YUV layouts carry none).
+    const double gain = std::pow(10.0, s.gainDb / 20.0);
+    m_sampleMax = uint16_t((1u << m_layout.sampleBits) - 1);
+    const double sigma = kNoiseSigma * gain / kFullScale * m_sampleMax;
+    const bool bytes = m_layout.storage == SampleStorage::Unpacked8 &&
+                       (m_layout.kind == PixelKind::Mono || m_layout.kind == PixelKind::Bayer ||
+                        (m_layout.kind == PixelKind::Rgb && m_layout.channelsStored == 3));
+    const bool words = m_layout.storage == SampleStorage::Unpacked16;
+    const size_t samples = kNoiseTable + m_layout.RowBytes(s.width);
+    std::mt19937 rng(20240611);
+    std::normal_distribution<double> normal(0.0, sigma);
+    bool any = false;
+    if (bytes) {
+        m_noise8.resize(samples);
+        for (int8_t& n : m_noise8) any |= (n = int8_t(std::clamp(std::lround(normal(rng)), -127L, 127L))) != 0;
+        m_noise = any ? Noise::Bytes : Noise::None;
+    } else if (words) {
+        m_noise16.resize(samples);
+        for (int16_t& n : m_noise16) any |= (n = int16_t(std::clamp(std::lround(normal(rng)), -32767L, 32767L))) != 0;
+        m_noise = any ? Noise::Words : Noise::None;
+    }
+    m_measurement.valid = true;
+}
+
+void FrameSynthesizer::CopyRow(const uint8_t* src, size_t sampleOffset, uint8_t* dst, size_t bytes, size_t noiseAt) const {
+    switch (m_noise) {
+    case Noise::Bytes: kernels::AddNoise8(src, m_noise8.data() + noiseAt + sampleOffset, dst, bytes); break;
+    case Noise::Words: kernels::AddNoise16(src, m_noise16.data() + noiseAt + sampleOffset, m_sampleMax, dst, bytes / 2); break;
+    case Noise::None: std::memcpy(dst, src, bytes); break;
+    }
+}
+
+void FrameSynthesizer::RenderScene(uint64_t frame, uint8_t* out) {
+    const AcquisitionSettings& s = m_settings;
+    const size_t rowBytes = m_layout.RowBytes(s.width), group = m_layout.pixelsPerGroup;
+    const Disc disc = DiscAt(frame);
+    const long n = long(m_spanW);
+    size_t discPixels = 0;
+    for (size_t oy = 0; oy < s.height; ++oy) {
+        const size_t ry = s.reverseY ? s.height - 1 - oy : oy;
+        const size_t sy = (s.offsetY + ry) * m_stepY;
+        const size_t noiseAt = size_t(SplitMix(frame * 0x100000001B3ull + oy) % kNoiseTable);
+        uint8_t* dst = out + oy * rowBytes;
+        CopyRow(m_background.data() + oy * rowBytes, 0, dst, rowBytes, noiseAt);
+        const long dy = long(sy) - disc.cy;
+        if (std::labs(dy) >= disc.radius) continue;
+        // Sensor columns [a, b) of the span are the disc's on this row; delivered columns
+        // follow, rounded to whole pixel groups so packed bytes stay whole.
+        const long half = std::lround(std::sqrt(double(disc.radius * disc.radius - dy * dy)));
+        const size_t a = size_t(std::clamp(disc.cx - half - long(m_spanX0), 0L, n));
+        const size_t b = size_t(std::clamp(disc.cx + half - long(m_spanX0), 0L, n));
+        size_t ja = std::min(s.width, (a + m_stepX - 1) / m_stepX), jb = std::min(s.width, (b + m_stepX - 1) / m_stepX);
+        if (s.reverseX) std::tie(ja, jb) = std::pair(s.width - jb, s.width - ja);
+        ja = (ja + group / 2) / group * group;
+        jb = std::min(s.width, (jb + group / 2) / group * group);
+        if (ja >= jb) continue;
+        discPixels += jb - ja;
+        const size_t ba = ja * m_layout.bitsPerPixel / 8, bb = jb * m_layout.bitsPerPixel / 8;
+        const size_t sampleOffset = m_noise == Noise::Words ? ba / 2 : ba;
+        CopyRow(m_discRows[oy & 1].data() + ba, sampleOffset, dst + ba, bb - ba, noiseAt);
+    }
+    const double total = double(s.width * s.height);
+    m_measurement.meanLevel = m_backgroundLuma + double(discPixels) / total * (m_discLuma - m_backgroundLuma);
+}
+
+void FrameSynthesizer::Render(uint64_t frame, uint8_t* out, size_t size) {
+    if (out == nullptr || size < PayloadSize())
+        CORVANE_THROW(CORVANE_ERR_BUFFER_TOO_SMALL,
+                      "A frame needs " << PayloadSize() << " bytes; the buffer holds " << (out ? size : 0));
+    if (!m_background.empty()) return RenderScene(frame, out);
+    RenderPlanes(frame);
+    if (!m_pattern) m_pipeline.Apply(m_planes, {}, {}, &m_measurement.greyPatch);
+    m_measurement.meanLevel = MeanLuma(m_planes);
+    m_measurement.valid = true;
+    PackPlanes(m_planes, 0, out);
 }
 
 }  // namespace Corvane::detail

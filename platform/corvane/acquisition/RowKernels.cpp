@@ -72,4 +72,23 @@ void RgbToYCbCr(const uint16_t* r, const uint16_t* g, const uint16_t* b, uint8_t
     }
 }
 
+CORVANE_VECTOR_KERNEL
+void AddNoise8(const uint8_t* src, const int8_t* noise, uint8_t* dst, size_t n) {
+    for (size_t x = 0; x < n; ++x) {
+        const int16_t v = int16_t(int16_t(src[x]) + (src[x] == 255 ? 0 : noise[x]));
+        dst[x] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+    }
+}
+
+CORVANE_VECTOR_KERNEL
+void AddNoise16(const uint8_t* src, const int16_t* noise, uint16_t max, uint8_t* dst, size_t n) {
+    for (size_t x = 0; x < n; ++x) {
+        const int32_t s = int32_t(src[2 * x] | src[2 * x + 1] << 8);
+        const int32_t v = s + (s >= max ? 0 : noise[x]);
+        const int32_t c = v < 0 ? 0 : v > max ? max : v;
+        dst[2 * x] = uint8_t(c);
+        dst[2 * x + 1] = uint8_t(c >> 8);
+    }
+}
+
 }  // namespace Corvane::detail::kernels

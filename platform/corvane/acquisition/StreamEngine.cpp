@@ -363,6 +363,7 @@ void StreamEngine::Produce(FrameSynthesizer& synthesizer, uint64_t frameId, uint
         m_frameInProgress = false;
         throw;
     }
+    info.measurement = synthesizer.Measurement();
     info.timestampNs = m_clock->NowNs();
     if (observers->onFrame) {
         try {

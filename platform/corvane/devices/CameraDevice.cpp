@@ -55,6 +55,8 @@ CameraDevice::CameraDevice(CameraIdentity identity)
       m_tlStream("TLStream", Virtual::kTLStreamRegisters, CountOf(Virtual::kTLStreamRegisters),
                  Virtual::kTLStreamRegisterSpaceSize, "TLStream" + m_identity.serialNumber),
       m_fileAccess(m_device, m_identity.serialNumber, m_identity.modelName),
+      m_pipeline(m_device, m_identity.sensorWidth, m_identity.sensorHeight),
+      m_autoExposure(m_device),
       m_features(std::make_shared<CameraNodes>()),
       m_events(m_identity.serialNumber),
       m_engine(m_identity.serialNumber, m_clock) {
@@ -72,6 +74,14 @@ CameraDevice::CameraDevice(CameraIdentity identity)
     m_device.WriteInt("Width", static_cast<int64_t>(id.sensorWidth));
     m_device.WriteInt("Height", static_cast<int64_t>(id.sensorHeight));
     m_tlStream.WriteText("StreamID", "Stream0");
+    // The sensor's mosaic decides which pixel formats and colour features the node map offers
+    // (their availability reads this register). Entries' device values are their positions.
+    m_device.WriteInt("PixelColorFilter", id.color ? PixelColorFilter_BayerRG : PixelColorFilter_None);
+    m_device.WriteInt("ActionDeviceKey", id.deviceKey);
+    m_device.WriteInt("ActionGroupKey", id.groupKey);
+    m_device.WriteInt("ActionGroupMask", id.groupMask);
+    // Likewise the transport decides whether the GigE Vision features (Gev*) are there.
+    m_device.WriteInt("DeviceTLType", id.interfaceKind == "USB3" ? DeviceTLType_USB3Vision : DeviceTLType_GigEVision);
 
     m_device.Space().SetWriteHook([this](int64_t address, int64_t length) { OnDeviceWrite(address, length); });
     m_tlStream.Space().SetReadHook([this](int64_t, int64_t) { RefreshStreamCounters(); });
@@ -118,6 +128,20 @@ void CameraDevice::OnFrame(const FrameHandle& frame) {
         exposureEnd = m_notifications.count(EventSelector_ExposureEnd) > 0;
     }
     if (exposureEnd) RaiseDeviceEvent("ExposureEnd", kEventExposureEnd, frame.info.frameId, 0);
+    const bool exposureActive = m_autoExposure.OnFrame(frame.info.measurement);
+    if (m_pipeline.OnFrame(frame.info.measurement) || exposureActive) ApplyAutomaticChange();
+}
+
+void CameraDevice::ApplyAutomaticChange() {
+    // A user's feature write holds the node map's lock, then the camera's: only try them, in
+    // that order. What is not taken now is taken with a later frame.
+    if (!m_device.HasMap()) return;
+    std::unique_lock map(m_device.Map().Mutex(), std::try_to_lock);
+    if (!map) return;
+    std::unique_lock lock(m_mutex, std::try_to_lock);
+    if (!lock || !m_streaming) return;
+    const AcquisitionSettings settings = UpdateDerivedFeatures(Derived::FrameRate);
+    if (!(settings == m_engine.Settings())) m_engine.UpdateSettings(settings);
 }
 
 bool CameraDevice::OnDeliveryThread() const { return m_deliveryThreadId.load() == std::this_thread::get_id(); }
@@ -271,11 +295,13 @@ AcquisitionSettings CameraDevice::ReadSettings() {
     s.acquisitionFrameRateEnable = m_device.ReadInt("AcquisitionFrameRateEnable") != 0;
     s.acquisitionMode = f.AcquisitionMode.GetValue();
     s.acquisitionFrameCount = static_cast<uint64_t>(m_device.ReadInt("AcquisitionFrameCount"));
-    s.triggerMode = f.TriggerMode.GetValue();
-    s.triggerSource = f.TriggerSource.GetValue();
+    // Frames start on the FrameStart trigger, whichever trigger the selector shows right now.
+    s.triggerMode = static_cast<TriggerModeEnums>(m_device.ReadInt("TriggerMode", TriggerSelector_FrameStart));
+    s.triggerSource = static_cast<TriggerSourceEnums>(m_device.ReadInt("TriggerSource", TriggerSelector_FrameStart));
     s.playbackFolder = m_identity.playbackFolder;
     s.polarization = {m_identity.polarized, m_identity.color};
     s.lineTimeNs = m_identity.lineTimeNs;
+    s.pipeline = m_pipeline.Read();
 
     GenApi::INodeMap& stream = m_tlStream.Map();
     s.bufferCount = static_cast<size_t>(m_tlStream.ReadInt("StreamBufferCountManual"));
@@ -329,8 +355,11 @@ void CameraDevice::OnDeviceWrite(int64_t address, int64_t length) {
         } else if (feature == "TimestampLatch") {
             m_device.WriteInt("TimestampLatchValue", static_cast<int64_t>(m_clock->Latch()));
         } else if (m_initialized && AffectsGeometry(feature)) {
-            UpdateDerivedFeatures(Derived::All);
-        } else if (m_initialized && IsLiveSetting(feature)) {
+            // While streaming only the offsets get here (the rest is locked): the region moves.
+            const AcquisitionSettings settings = UpdateDerivedFeatures(Derived::All);
+            if (m_streaming) m_engine.UpdateSettings(settings);
+        } else if (m_initialized && (IsLiveSetting(feature) || PipelineControl::Handles(feature))) {
+            if (PipelineControl::Handles(feature)) m_pipeline.OnWrite(feature);
             // Live settings leave the geometry alone: only the resulting frame rate may move.
             const AcquisitionSettings settings = UpdateDerivedFeatures(Derived::FrameRate);
             if (m_streaming) m_engine.UpdateSettings(settings);
@@ -367,8 +396,9 @@ void CameraDevice::SaveUserSet() {
         const std::string name = slot.feature;
         if (slot.access != Virtual::SlotAccess::RW || name.rfind("UserSet", 0) == 0) continue;
         if (slot.kind != Virtual::SlotKind::Int && slot.kind != Virtual::SlotKind::Float) continue;
-        std::vector<uint8_t> bytes(slot.length);
-        m_device.Space().DeviceRead(static_cast<int64_t>(slot.address), bytes.data(), slot.length);
+        // Every element of a register indexed by its selector belongs to the set.
+        std::vector<uint8_t> bytes(size_t(slot.stride) * (slot.count - 1) + slot.length);
+        m_device.Space().DeviceRead(static_cast<int64_t>(slot.address), bytes.data(), static_cast<int64_t>(bytes.size()));
         saved.emplace_back(&slot, std::move(bytes));
     }
     CORVANE_LOG(LOG_LEVEL_INFO, "Camera", "Camera " << m_identity.serialNumber << ": user set " << set << " saved");
@@ -381,8 +411,11 @@ void CameraDevice::LoadUserSet() {
         for (const auto& slot : Virtual::kVirtualCameraRegisters) {
             const std::string name = slot.feature;
             if (slot.access != Virtual::SlotAccess::RW || name.rfind("UserSet", 0) == 0) continue;
-            if (slot.kind == Virtual::SlotKind::Int) m_device.Space().WriteUInt(slot.address, slot.length, slot.initialInt);
-            if (slot.kind == Virtual::SlotKind::Float) m_device.Space().WriteFloat(slot.address, slot.length, slot.initialFloat);
+            for (uint64_t element = 0; element < slot.count; ++element) {
+                const uint64_t address = slot.address + element * slot.stride;
+                if (slot.kind == Virtual::SlotKind::Int) m_device.Space().WriteUInt(address, slot.length, slot.initialInt);
+                if (slot.kind == Virtual::SlotKind::Float) m_device.Space().WriteFloat(address, slot.length, slot.initialFloat);
+            }
         }
         m_device.WriteInt("Width", static_cast<int64_t>(m_identity.sensorWidth));
         m_device.WriteInt("Height", static_cast<int64_t>(m_identity.sensorHeight));
@@ -391,7 +424,7 @@ void CameraDevice::LoadUserSet() {
         if (it == m_userSets.end())
             CORVANE_THROW(CORVANE_ERR_NOT_AVAILABLE, "User set " << set << " was never saved; select it and execute UserSetSave first");
         for (const auto& [slot, bytes] : it->second)
-            m_device.Space().DeviceWrite(static_cast<int64_t>(slot->address), bytes.data(), slot->length);
+            m_device.Space().DeviceWrite(static_cast<int64_t>(slot->address), bytes.data(), static_cast<int64_t>(bytes.size()));
     }
     UpdateDerivedFeatures(Derived::All);
     CORVANE_LOG(LOG_LEVEL_INFO, "Camera", "Camera " << m_identity.serialNumber << ": user set " << set << " loaded");
@@ -612,9 +645,15 @@ void CameraDevice::WritePort(uint64_t address, const void* buffer, size_t length
 
 bool CameraDevice::OnActionCommand(uint32_t deviceKey, uint32_t groupKey, uint32_t groupMask) {
     std::lock_guard lock(m_mutex);
-    const CameraIdentity& id = m_identity;
-    if (!m_valid || deviceKey != id.deviceKey || groupKey != id.groupKey || (groupMask & id.groupMask) == 0)
-        return false;
+    if (!m_valid || deviceKey != static_cast<uint32_t>(m_device.ReadInt("ActionDeviceKey"))) return false;
+    // The command matches when one of the camera's actions has its group key and shares a bit of
+    // its group mask (the program sets them through ActionSelector; the configuration's keys are
+    // the power-up values of action 0).
+    bool matched = false;
+    for (uint64_t action = 0; action < m_device.Slot("ActionGroupKey").count && !matched; ++action)
+        matched = groupKey == static_cast<uint32_t>(m_device.ReadInt("ActionGroupKey", action)) &&
+                  (groupMask & static_cast<uint32_t>(m_device.ReadInt("ActionGroupMask", action))) != 0;
+    if (!matched) return false;
     if (m_streaming) {
         try {
             m_engine.ExecuteSoftwareTrigger();

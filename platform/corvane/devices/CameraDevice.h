@@ -15,6 +15,8 @@
 #include "Corvane/ImagePtr.h"
 #include "acquisition/DeviceClock.h"
 #include "acquisition/StreamEngine.h"
+#include "acquisition/pipeline/AutoExposure.h"
+#include "acquisition/pipeline/PipelineControl.h"
 #include "devices/CameraEvents.h"
 #include "devices/DeviceMemory.h"
 #include "devices/FileAccess.h"
@@ -35,6 +37,7 @@ struct CameraIdentity {
     bool polarized = false;         // a polariser array on the sensor (Polarized / BayerRGPolarized)
     uint64_t lineTimeNs = 4630;     // readout time of one sensor row: bounds the frame rate
     std::string playbackFolder;     // frames from image files instead of the synthetic scene
+    std::string interfaceKind = "GigE";  // "GigE" or "USB3": which transport's features it has
     uint32_t ipAddress = 0;         // GigE devices; 0 for USB
     uint32_t deviceKey = 0, groupKey = 0, groupMask = 0;  // action commands
 };
@@ -110,6 +113,9 @@ private:
     enum class Derived { All, FrameRate };
     AcquisitionSettings UpdateDerivedFeatures(Derived derived);
     void OnFrame(const FrameHandle& frame);
+    // While automatic controls run, the engine takes the settings they wrote (skipped when a
+    // user call holds the camera; the next frame tries again).
+    void ApplyAutomaticChange();
     ImagePtr WrapFrame(const FrameHandle& frame);
     // While image handlers are registered, a delivery thread takes each frame from the stream
     // and hands it to them, as a program's GetNextImage loop would.
@@ -132,6 +138,8 @@ private:
     DeviceMemory m_tlDevice;
     DeviceMemory m_tlStream;
     FileAccess m_fileAccess;  // firmware slots, written through the file-access features
+    PipelineControl m_pipeline;
+    AutoExposure m_autoExposure;
     std::shared_ptr<CameraNodes> m_features;
     std::vector<UserBuffer> m_userBuffers;
     std::shared_ptr<void> m_userBufferKeeper;

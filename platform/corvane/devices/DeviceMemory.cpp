@@ -18,19 +18,22 @@ DeviceMemory::DeviceMemory(const char* description, const RegisterSlot* slots, s
     for (size_t i = 0; i < slotCount; ++i) {
         const RegisterSlot& slot = slots[i];
         m_slots.emplace(slot.feature, &slot);
-        m_byAddress.emplace(static_cast<int64_t>(slot.address), &slot);
-        switch (slot.kind) {
-            case SlotKind::Int:
-                m_space->WriteUInt(slot.address, slot.length, static_cast<uint64_t>(slot.initialInt));
-                break;
-            case SlotKind::Float:
-                m_space->WriteFloat(slot.address, slot.length, slot.initialFloat);
-                break;
-            case SlotKind::String:
-                m_space->WriteString(slot.address, slot.length, slot.initialText ? slot.initialText : "");
-                break;
-            case SlotKind::Bytes:
-                break;
+        for (uint64_t element = 0; element < slot.count; ++element) {
+            const uint64_t address = slot.address + element * slot.stride;
+            m_byAddress.emplace(static_cast<int64_t>(address), &slot);
+            switch (slot.kind) {
+                case SlotKind::Int:
+                    m_space->WriteUInt(address, slot.length, static_cast<uint64_t>(slot.initialInt));
+                    break;
+                case SlotKind::Float:
+                    m_space->WriteFloat(address, slot.length, slot.initialFloat);
+                    break;
+                case SlotKind::String:
+                    m_space->WriteString(address, slot.length, slot.initialText ? slot.initialText : "");
+                    break;
+                case SlotKind::Bytes:
+                    break;
+            }
         }
     }
 }
@@ -59,15 +62,24 @@ const RegisterSlot* DeviceMemory::SlotAt(int64_t address) const {
     return it == m_byAddress.end() ? nullptr : it->second;
 }
 
-int64_t DeviceMemory::ReadInt(std::string_view feature) const {
+uint64_t DeviceMemory::ElementAddress(const RegisterSlot& slot, uint64_t index) {
+    if (index >= slot.count)
+        CORVANE_THROW(CORVANE_ERR_INVALID_INDEX, slot.feature << " has " << slot.count << " element(s); there is no element "
+                                                              << index);
+    return slot.address + index * slot.stride;
+}
+
+int64_t DeviceMemory::ReadInt(std::string_view feature, uint64_t index) const {
     const RegisterSlot& slot = Slot(feature);
-    const uint64_t raw = m_space->ReadUInt(slot.address, slot.length);
+    const uint64_t raw = m_space->ReadUInt(ElementAddress(slot, index), slot.length);
     return slot.length == 8 ? static_cast<int64_t>(raw) : static_cast<int64_t>(raw & 0xFFFFFFFFu);
 }
 
-void DeviceMemory::WriteInt(std::string_view feature, int64_t value) {
+void DeviceMemory::WriteInt(std::string_view feature, int64_t value) { WriteInt(feature, 0, value); }
+
+void DeviceMemory::WriteInt(std::string_view feature, uint64_t index, int64_t value) {
     const RegisterSlot& slot = Slot(feature);
-    m_space->WriteUInt(slot.address, slot.length, static_cast<uint64_t>(value));
+    m_space->WriteUInt(ElementAddress(slot, index), slot.length, static_cast<uint64_t>(value));
 }
 
 bool DeviceMemory::WriteIntIfChanged(std::string_view feature, int64_t value) {
@@ -85,14 +97,16 @@ bool DeviceMemory::WriteFloatIfChanged(std::string_view feature, double value) {
     return true;
 }
 
-double DeviceMemory::ReadFloat(std::string_view feature) const {
+double DeviceMemory::ReadFloat(std::string_view feature, uint64_t index) const {
     const RegisterSlot& slot = Slot(feature);
-    return m_space->ReadFloat(slot.address, slot.length);
+    return m_space->ReadFloat(ElementAddress(slot, index), slot.length);
 }
 
-void DeviceMemory::WriteFloat(std::string_view feature, double value) {
+void DeviceMemory::WriteFloat(std::string_view feature, double value) { WriteFloat(feature, 0, value); }
+
+void DeviceMemory::WriteFloat(std::string_view feature, uint64_t index, double value) {
     const RegisterSlot& slot = Slot(feature);
-    m_space->WriteFloat(slot.address, slot.length, value);
+    m_space->WriteFloat(ElementAddress(slot, index), slot.length, value);
 }
 
 void DeviceMemory::WriteText(std::string_view feature, const std::string& text) {

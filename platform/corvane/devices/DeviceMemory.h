@@ -31,18 +31,24 @@ public:
     // After a raw port write: nodes over those bytes read them afresh.
     void Invalidate(int64_t address, int64_t length);
 
-    // Device-side access by feature name; throws for an unknown feature.
-    int64_t ReadInt(std::string_view feature) const;
+    // Device-side access by feature name; throws for an unknown feature. A feature indexed by
+    // its selector holds one element per selector value: `index` picks it (0 otherwise), and
+    // an index past the elements throws CORVANE_ERR_INVALID_INDEX.
+    int64_t ReadInt(std::string_view feature, uint64_t index = 0) const;
     void WriteInt(std::string_view feature, int64_t value);
-    double ReadFloat(std::string_view feature) const;
+    void WriteInt(std::string_view feature, uint64_t index, int64_t value);
+    double ReadFloat(std::string_view feature, uint64_t index = 0) const;
     void WriteFloat(std::string_view feature, double value);
+    void WriteFloat(std::string_view feature, uint64_t index, double value);
     void WriteText(std::string_view feature, const std::string& text);
     // Writes only a different value, so that nodes over an unchanged register keep their
     // caches and hear of nothing; returns whether it wrote.
     bool WriteIntIfChanged(std::string_view feature, int64_t value);
     bool WriteFloatIfChanged(std::string_view feature, double value);
-    // The feature whose register covers address, or nullptr.
+    // The feature whose register (or one of whose elements) starts at address, or nullptr.
     const Virtual::RegisterSlot* SlotAt(int64_t address) const;
+    // Address of element `index` of a feature's register; throws past its elements.
+    static uint64_t ElementAddress(const Virtual::RegisterSlot& slot, uint64_t index);
     const Virtual::RegisterSlot& Slot(std::string_view feature) const;
 
 private:

@@ -24,6 +24,7 @@ std::shared_ptr<Camera> DeviceRegistry::Add(CameraIdentity identity, const std::
                            [&](const InterfaceIdentity& i) { return i.kind == interfaceKind; });
     if (it == m_interfaces.end()) CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, "No " << interfaceKind << " interface");
     identity.interfaceID = it->id;
+    identity.interfaceKind = interfaceKind;
     if (interfaceKind == "GigE") {
         // 169.254.x.y, derived from the serial so it is stable across runs.
         const uint32_t host = static_cast<uint32_t>(std::hash<std::string>{}(identity.serialNumber) % 65000) + 256;

@@ -26,6 +26,9 @@ int UpdateFirmware(std::vector<std::string> args);
 
 // Callbacks are called on the thread that runs the update; 0 removes one.
 void SetMessageCallback(UpdatorMessageCallback messageCallbackFunction);
+// Sets the function that receives progress (called on the thread that runs the update; 0 removes
+// it). A non-zero result from it cancels the update before the camera switches firmware.
+// @param progressCallbackFunction  The function, or 0.
 void SetProgressCallback(UpdatorProgressCallback progressCallbackFunction);
 
 // The reason the last update on this thread failed: "" after a success, null before any.

@@ -14,25 +14,45 @@ class ImageState;
 
 class CORVANE_API Image : public IImage {
 public:
-    // An empty image (no pixels, UNKNOWN_PIXELFORMAT).
+    // An empty image (no pixels, UNKNOWN_PIXELFORMAT); give it a layout with ResetImage().
     static ImagePtr Create();
-    // An independent copy of the given image.
+    // An independent copy of the given image, pixels included.
     static ImagePtr Create(const ImagePtr image);
-    // An image over the caller's memory, used in place: it must stay valid as long as the
-    // image uses it.
+    // An image over the caller's memory, used in place: the memory must hold the whole image and stay
+    // valid as long as the image uses it.
+    // @param width  Width in pixels.
+    // @param height  Height in pixels.
+    // @param offsetX  Horizontal offset recorded with the image.
+    // @param offsetY  Vertical offset recorded with the image.
+    // @param pixelFormat  Pixel format of the data.
+    // @param pData  The pixels, rows one after another without padding.
+    // @throws CORVANE_ERR_INVALID_PARAMETER for a zero size, an unknown format or null data.
     static ImagePtr Create(size_t width, size_t height, size_t offsetX, size_t offsetY,
                            PixelFormatEnums pixelFormat, void* pData);
     static ImagePtr Create(size_t width, size_t height, size_t offsetX, size_t offsetY,
                            PixelFormatEnums pixelFormat, void* pData, PayloadTypeInfoIDs dataPayloadType,
                            size_t dataSize);
     // Reads an image file: PNG, JPEG, JPEG 2000, TIFF, BMP, PGM, PPM or the SDK's raw format.
+    // @param pFilename  Path of the file.
+    // @param format  File format; FROM_FILE_EXT takes it from the extension.
+    // @throws CORVANE_ERR_IO when the file cannot be read; CORVANE_ERR_IM_NOT_SUPPORTED for a format or
+    //     content the SDK cannot hold; CORVANE_ERR_INVALID_PARAMETER for an unknown extension.
+    // @return The image, owned by the caller.
     static ImagePtr Load(const char* pFilename, ImageFileFormat format = FROM_FILE_EXT);
+    // A sentence that explains an ImageStatus value.
+    // @param status  The status, from GetImageStatus().
     static const char* GetImageStatusDescription(ImageStatus status);
+    // Number of threads decompression of compressed payloads may use (0: one per core).
+    // @param numThreads  Thread count.
     static void SetNumDecompressionThreads(unsigned int numThreads);
+    // The number set by SetNumDecompressionThreads().
     static unsigned int GetNumDecompressionThreads();
+    // Sets the process-wide default colour processing of conversions (as IImage).
     static void SetDefaultColorProcessing(ColorProcessingAlgorithm colorAlgorithm);
+    // The process-wide default colour processing of conversions.
     static ColorProcessingAlgorithm GetDefaultColorProcessing();
 
+    // Frees the image's memory; an acquired image gives its buffer back first.
     ~Image() override;
 
     size_t GetWidth() const override;

@@ -9,9 +9,15 @@ namespace Corvane {
 
 class CORVANE_API IImageEventHandler : public virtual EventHandler {
 public:
+    // Leaves its registrations first.
     virtual ~IImageEventHandler() {}
 
 protected:
+    // Called with each new image of the stream it is registered for, instead of the image waiting for
+    // GetNextImage(). Release the image when done with it.
+    // Called on an SDK thread, with the interpreter lock held for the whole call; return promptly, as
+    // further events of this handler wait meanwhile.
+    // @param image  The image.
     virtual void OnImageEvent(ImagePtr image) = 0;
 #ifndef SWIG
     friend struct ImageEventDelivery;
@@ -20,9 +26,14 @@ protected:
 
 class CORVANE_API IImageListEventHandler : public virtual EventHandler {
 public:
+    // Leaves its registrations first.
     virtual ~IImageListEventHandler() {}
 
 protected:
+    // Called with one image of every stream, taken together.
+    // Called on an SDK thread, with the interpreter lock held for the whole call; return promptly, as
+    // further events of this handler wait meanwhile.
+    // @param imageList  The images, in stream order.
     virtual void OnImageListEvent(ImageList imageList) = 0;
 #ifndef SWIG
     friend struct ImageEventDelivery;
@@ -31,7 +42,9 @@ protected:
 
 class CORVANE_API ImageEventHandler : public IImageEventHandler {
 public:
+    // A handler to derive from: override OnImageEvent().
     ImageEventHandler();
+    // Leaves its registrations first.
     virtual ~ImageEventHandler();
 
 protected:
@@ -40,7 +53,9 @@ protected:
 
 class CORVANE_API ImageListEventHandler : public IImageListEventHandler {
 public:
+    // A handler to derive from: override OnImageListEvent().
     ImageListEventHandler();
+    // Leaves its registrations first.
     virtual ~ImageListEventHandler();
 
 protected:
@@ -50,7 +65,9 @@ protected:
 #ifndef SWIG
 // How the SDK reaches the protected callbacks.
 struct ImageEventDelivery {
+    // Calls the handler's OnImageEvent().
     static void Deliver(IImageEventHandler& handler, const ImagePtr& image) { handler.OnImageEvent(image); }
+    // Calls the handler's OnImageListEvent().
     static void Deliver(IImageListEventHandler& handler, const ImageList& list) { handler.OnImageListEvent(list); }
 };
 #endif

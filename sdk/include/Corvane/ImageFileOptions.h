@@ -8,18 +8,21 @@ struct PNGOption {
     bool interlaced;                 // Adam7
     unsigned int compressionLevel;   // zlib level 0 (none) to 9 (smallest)
     unsigned int reserved[16];
+    // Not interlaced, compression level 6.
     PNGOption() : interlaced(false), compressionLevel(6), reserved() {}
 };
 
 struct PPMOption {
     bool binaryFile;                 // false: plain text samples
     unsigned int reserved[16];
+    // Binary samples.
     PPMOption() : binaryFile(true), reserved() {}
 };
 
 struct PGMOption {
     bool binaryFile;                 // false: plain text samples
     unsigned int reserved[16];
+    // Binary samples.
     PGMOption() : binaryFile(true), reserved() {}
 };
 
@@ -34,15 +37,19 @@ struct TIFFOption {
         LZW,
         JPEG        // 8-bit grey or colour only
     };
+    // How the pixels are compressed (LZW by default).
     CompressionMethod compression;
     unsigned int reserved[16];
+    // LZW compression.
     TIFFOption() : compression(LZW), reserved() {}
 };
 
 struct JPEGOption {
+    // Whether the file is progressive (refines in passes).
     bool progressive;
     unsigned int quality;            // 1 to 100
     unsigned int reserved[16];
+    // Baseline, quality 75.
     JPEGOption() : progressive(false), quality(75), reserved() {}
 };
 
@@ -51,18 +58,21 @@ struct JPG2Option {
     // 100 or more: lossless.
     unsigned int quality;
     unsigned int reserved[16];
+    // About 6:1 compression (quality 16).
     JPG2Option() : quality(16), reserved() {}
 };
 
 struct BMPOption {
     bool indexedColor_8bit;          // grey images as 8 bits with a grey palette
     unsigned int reserved[16];
+    // Grey images as 24-bit colour.
     BMPOption() : indexedColor_8bit(false), reserved() {}
 };
 
 // Settings of the SDK's own compressed image format (none yet).
 struct CIOption {
     unsigned int reserved[16];
+    // No settings yet.
     CIOption() : reserved() {}
 };
 

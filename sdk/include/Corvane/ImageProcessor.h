@@ -10,9 +10,13 @@ namespace Corvane {
 
 class CORVANE_API ImageProcessor : public IImageProcessor {
 public:
+    // A processor whose colour processing and threads start as the process-wide defaults.
     ImageProcessor();
+    // A processor with the same settings.
     ImageProcessor(const ImageProcessor& iface);
+    // Takes the other processor's settings.
     ImageProcessor& operator=(const ImageProcessor& iface);
+    // A processor holds only its settings.
     virtual ~ImageProcessor();
 
     void SetColorProcessing(ColorProcessingAlgorithm colorAlgorithm) override;

@@ -31,7 +31,12 @@ class CORVANE_API TransportLayerSystem {
     TransportLayerSystem& operator=(const TransportLayerSystem&);
 
 public:
+    // Binds every feature member to the node of that name in a transport-layer system node map; a
+    // feature
+    // the map lacks (or a null map) leaves its member referring to no node (access mode NI).
+    // @param nodeMap  The node map; it must outlive this object.
     TransportLayerSystem(GenApi::INodeMap* nodeMap);
+    // The nodes stay with their node map.
     ~TransportLayerSystem();
 #define CORVANE_TLSYSTEM_FEATURE(Interface, Name) CORVANE_DECLARE_FEATURE(Interface, Name)
 #define CORVANE_TLSYSTEM_ENUM_FEATURE(Name, EnumType) CORVANE_DECLARE_ENUM_FEATURE(Name, EnumType)
@@ -50,7 +55,12 @@ class CORVANE_API TransportLayerInterface {
     TransportLayerInterface& operator=(const TransportLayerInterface&);
 
 public:
+    // Binds every feature member to the node of that name in a transport-layer interface node map; a
+    // feature
+    // the map lacks (or a null map) leaves its member referring to no node (access mode NI).
+    // @param nodeMap  The node map; it must outlive this object.
     TransportLayerInterface(GenApi::INodeMap* nodeMap);
+    // The nodes stay with their node map.
     ~TransportLayerInterface();
 #define CORVANE_TLINTERFACE_FEATURE(Interface, Name) CORVANE_DECLARE_FEATURE(Interface, Name)
 #define CORVANE_TLINTERFACE_ENUM_FEATURE(Name, EnumType) CORVANE_DECLARE_ENUM_FEATURE(Name, EnumType)
@@ -69,7 +79,12 @@ class CORVANE_API TransportLayerDevice {
     TransportLayerDevice& operator=(const TransportLayerDevice&);
 
 public:
+    // Binds every feature member to the node of that name in a transport-layer device node map; a
+    // feature
+    // the map lacks (or a null map) leaves its member referring to no node (access mode NI).
+    // @param nodeMap  The node map; it must outlive this object.
     TransportLayerDevice(GenApi::INodeMap* nodeMap);
+    // The nodes stay with their node map.
     ~TransportLayerDevice();
 #define CORVANE_TLDEVICE_FEATURE(Interface, Name) CORVANE_DECLARE_FEATURE(Interface, Name)
 #define CORVANE_TLDEVICE_ENUM_FEATURE(Name, EnumType) CORVANE_DECLARE_ENUM_FEATURE(Name, EnumType)
@@ -88,7 +103,12 @@ class CORVANE_API TransportLayerStream {
     TransportLayerStream& operator=(const TransportLayerStream&);
 
 public:
+    // Binds every feature member to the node of that name in a transport-layer data stream node map; a
+    // feature
+    // the map lacks (or a null map) leaves its member referring to no node (access mode NI).
+    // @param nodeMap  The node map; it must outlive this object.
     TransportLayerStream(GenApi::INodeMap* nodeMap);
+    // The nodes stay with their node map.
     ~TransportLayerStream();
 #define CORVANE_TLSTREAM_FEATURE(Interface, Name) CORVANE_DECLARE_FEATURE(Interface, Name)
 #define CORVANE_TLSTREAM_ENUM_FEATURE(Name, EnumType) CORVANE_DECLARE_ENUM_FEATURE(Name, EnumType)

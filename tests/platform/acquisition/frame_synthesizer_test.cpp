@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <numeric>
 #include <vector>
 
@@ -181,19 +182,19 @@ TEST(FrameSynthesizer, SaturatesAtTheFormatsMaximum) {
     }
 }
 
-// Mean step between horizontal neighbours inside the first bar's top rows, where the scene
-// is flat and only noise differs.
+// Median step between horizontal neighbours in the background rows below the chart, where
+// the scene is flat and only noise differs.
 double NoiseOf(const AcquisitionSettings& s) {
     const auto frame = Render(s);
-    double sum = 0;
-    size_t n = 0;
-    for (size_t y = 0; y < 8; ++y)
-        for (size_t x = 2; x < 28; ++x) {
+    std::vector<int> steps;
+    for (size_t y = s.height - 5; y < s.height; ++y)
+        for (size_t x = 2; x < 60; ++x) {
             const int a = frame[2 * (y * s.width + x)] | frame[2 * (y * s.width + x) + 1] << 8;
             const int b = frame[2 * (y * s.width + x + 1)] | frame[2 * (y * s.width + x + 1) + 1] << 8;
-            sum += std::abs(a - b), ++n;
+            steps.push_back(std::abs(a - b));
         }
-    return sum / double(n);
+    std::nth_element(steps.begin(), steps.begin() + steps.size() / 2, steps.end());
+    return steps[steps.size() / 2];
 }
 
 TEST(FrameSynthesizer, NoiseGrowsWithGainAtTheSameBrightness) {
@@ -211,7 +212,71 @@ TEST(FrameSynthesizer, SceneMovesAndFramesAreReproducible) {
     EXPECT_EQ(first, again);
     size_t differing = 0;
     for (size_t i = 0; i < first.size(); ++i) differing += std::abs(int(first[i]) - int(next[i])) > 8;
-    EXPECT_GT(differing, first.size() / 50) << "the next frame should visibly differ";
+    EXPECT_GT(differing, first.size() / 200) << "the disc should visibly move";
+}
+
+// The documented chart, row by row (8-bit values at the reference exposure).
+constexpr uint8_t kChart[24][3] = {
+    {20, 20, 20},    {50, 50, 50},    {90, 90, 90},    {130, 130, 130}, {165, 165, 165}, {200, 200, 200},
+    {180, 40, 40},   {40, 160, 50},   {40, 50, 170},   {200, 190, 40},  {170, 50, 160},  {40, 160, 180},
+    {200, 120, 30},  {90, 70, 160},   {190, 80, 90},   {90, 50, 110},   {150, 190, 60},  {200, 160, 40},
+    {110, 80, 65},   {195, 150, 130}, {95, 120, 155},  {85, 105, 60},   {130, 125, 175}, {100, 190, 170}};
+
+AcquisitionSettings DefaultCamera(PixelFormatEnums format) {
+    AcquisitionSettings s;  // 1440 x 1080 at the reference exposure, 0 dB
+    s.pixelFormat = format;
+    return s;
+}
+
+struct Exposure {
+    PixelFormatEnums format;
+    uint64_t frame;
+};
+class DefaultScene : public ::testing::TestWithParam<Exposure> {};
+
+TEST_P(DefaultScene, IsWellExposedWithoutClipping) {
+    const auto frame = Render(DefaultCamera(GetParam().format), GetParam().frame);
+    const double mean = Mean(frame) / 255.0;
+    EXPECT_GE(mean, 0.35);
+    EXPECT_LE(mean, 0.60);
+    EXPECT_LT(*std::max_element(frame.begin(), frame.end()), 255);
+    EXPECT_GT(*std::min_element(frame.begin(), frame.end()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Acquisition, DefaultScene,
+                         ::testing::Values(Exposure{PixelFormat_Mono8, 0}, Exposure{PixelFormat_Mono8, 47},
+                                           Exposure{PixelFormat_BayerRG8, 13}, Exposure{PixelFormat_RGB8, 100}));
+
+TEST(FrameSynthesizer, ChartPatchesHaveTheirDocumentedValues) {
+    AcquisitionSettings s = TinySensor(480, 360);
+    s.pixelFormat = PixelFormat_RGB8;
+    // The chart spans x 60..420, y 90..342 in 6 x 4 cells; the middle half of each cell is
+    // measured in whichever of two frames the disc (on its documented path) hides less.
+    const size_t cw = 60, ch = 63;
+    const uint64_t frames[2] = {5, 65};
+    std::vector<uint8_t> rendered[2] = {Render(s, frames[0]), Render(s, frames[1])};
+    for (size_t i = 0; i < 24; ++i) {
+        const size_t x0 = 60 + (i % 6) * cw, y0 = 90 + (i / 6) * ch;
+        double best[3] = {};
+        size_t bestCount = 0;
+        for (int f = 0; f < 2; ++f) {
+            const double t = double(frames[f]);
+            const double cx = 240 + 0.35 * 480 * std::sin(2 * std::numbers::pi * t / 120.0);
+            const double cy = 180 + 0.30 * 360 * std::sin(2 * std::numbers::pi * t / 90.0);
+            double sum[3] = {};
+            size_t n = 0;
+            for (size_t y = y0 + ch / 4; y < y0 + 3 * ch / 4; ++y)
+                for (size_t x = x0 + cw / 4; x < x0 + 3 * cw / 4; ++x) {
+                    if (std::hypot(double(x) - cx, double(y) - cy) < 62) continue;
+                    for (int c = 0; c < 3; ++c) sum[c] += rendered[f][3 * (y * s.width + x) + c];
+                    ++n;
+                }
+            if (n > bestCount)
+                for (int c = 0; c < 3; ++c) best[c] = sum[c] / double(n), bestCount = n;
+        }
+        ASSERT_GT(bestCount, 50u) << "patch " << i << " hidden by the disc";
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(best[c], kChart[i][c], 0.6) << "patch " << i << " channel " << c;
+    }
 }
 
 TEST(FrameSynthesizer, RefusesASmallBuffer) {

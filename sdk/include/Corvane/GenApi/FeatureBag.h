@@ -18,7 +18,9 @@ namespace Corvane {
 namespace GenApi {
 
 struct IPersistScript {
+    // Stores a comment line with the script.
     virtual void SetInfo(Corvane::GenICam::gcstring& Info) = 0;
+    // Appends the current value of one feature.
     virtual void PersistFeature(IValue& item) = 0;
 
 protected:
@@ -30,7 +32,9 @@ public:
     static void* operator new(std::size_t size);
     static void operator delete(void* p);
 
+    // An empty bag.
     CFeatureBag();
+    // Frees the stored text.
     virtual ~CFeatureBag();
 
     // A comment line stored with the bag (for instance where it came from).
@@ -47,7 +51,9 @@ public:
     // MaxNumPersistSkriptEntries limits it (-1: no limit).
     int64_t StoreToBag(INodeMap* pNodeMap, const int MaxNumPersistSkriptEntries = -1);
 
+    // An opaque handle of the bag.
     FeatureBagHandle GetFeatureBagHandle();
+    // Whether both bags hold the same lines.
     bool operator==(const CFeatureBag& FeatureBag) const;
 
     // The bag as text and back (the stream operators use these).

@@ -7,10 +7,13 @@ namespace Corvane {
 namespace GenApi {
 
 struct IBase {
-    // NI, NA, WO, RO or RW, after availability, locks and imposed modes are applied.
+    // How the node may be used now: NI (not implemented), NA (not available), WO, RO or RW, after
+    // availability, locks and imposed modes are applied. Does not raise; test it (or IsReadable() and
+    // IsWritable()) before an access that could fail.
     virtual EAccessMode GetAccessMode() const = 0;
 
 protected:
+    // Nodes belong to their node map; nobody deletes them through this interface.
     virtual ~IBase() {}
 };
 

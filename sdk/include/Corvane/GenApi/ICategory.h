@@ -7,9 +7,12 @@ namespace Corvane {
 namespace GenApi {
 
 struct ICategory : virtual public IValue {
+    // The features (and sub-categories) this category groups, in description order.
+    // @param Features  Filled with the features.
     virtual void GetFeatures(FeatureList_t& Features) const = 0;
 
 protected:
+    // Owned by the node map.
     virtual ~ICategory() {}
 };
 

@@ -7,13 +7,20 @@ namespace Corvane {
 namespace GenApi {
 
 struct ICommand : virtual public IValue {
-    // Writes the command value to the command's register or value node.
+    // Runs the command on the device (writes its command value). The device may still be busy with it
+    // when this returns; IsDone() tells when it has finished.
+    // @param Verify  True to check the access mode and the range before writing.
+    // @throws GENICAM_ERR_ACCESS when the node is not writable (NI, NA or RO; for example a locked
+    //     setting while streaming).
     virtual void Execute(bool Verify = true) = 0;
+    // Same as Execute().
     virtual void operator()() = 0;
-    // True when the device has finished the last execution.
+    // Whether the device has finished the last execution.
+    // @param Verify  True to check the access mode first.
     virtual bool IsDone(bool Verify = true) = 0;
 
 protected:
+    // Owned by the node map.
     virtual ~ICommand() {}
 };
 

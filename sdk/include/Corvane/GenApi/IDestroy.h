@@ -5,6 +5,7 @@ namespace Corvane {
 namespace GenApi {
 
 struct IDestroy {
+    // Frees the object through the allocator that made it.
     virtual void Destroy() = 0;
 
 protected:

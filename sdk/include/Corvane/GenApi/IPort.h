@@ -7,10 +7,21 @@ namespace Corvane {
 namespace GenApi {
 
 struct IPort : virtual public IBase {
+    // Reads bytes from the device's register space.
+    // @param pBuffer  Receives Length bytes.
+    // @param Address  Register address.
+    // @param Length  Number of bytes.
+    // @throws GENICAM_ERR_ACCESS or CORVANE_ERR_INVALID_ADDRESS when the range cannot be read.
     virtual void Read(void* pBuffer, int64_t Address, int64_t Length) = 0;
+    // Writes bytes to the device's register space.
+    // @param pBuffer  The Length bytes.
+    // @param Address  Register address.
+    // @param Length  Number of bytes.
+    // @throws GENICAM_ERR_ACCESS or CORVANE_ERR_INVALID_ADDRESS when the range cannot be written.
     virtual void Write(const void* pBuffer, int64_t Address, int64_t Length) = 0;
 
 protected:
+    // Owned by whoever connected it.
     virtual ~IPort() {}
 };
 

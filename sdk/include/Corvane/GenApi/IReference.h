@@ -9,6 +9,7 @@ namespace GenApi {
 
 struct IReference {
     // Makes the object refer to the node pBase.
+    // @param pBase  The node; null makes it refer to nothing.
     virtual void SetReference(IBase* pBase) = 0;
 
 protected:
@@ -17,8 +18,11 @@ protected:
 
 struct IEnumReference {
     // Sizes the table that maps members of a typed enumeration to entry names.
+    // @param NumEnums  Number of members.
     virtual void SetNumEnums(int NumEnums) = 0;
     // Maps the member Index of a typed enumeration to the entry with the symbolic Name.
+    // @param Index  Member value.
+    // @param Name  Entry name.
     virtual void SetEnumReference(int Index, Corvane::GenICam::gcstring Name) = 0;
 
 protected:

@@ -15,11 +15,15 @@ namespace GenApi {
 // of it with Destroy().
 class CNodeCallback {
 public:
+    // A callback for pNode that answers notifications of the given kind.
     CNodeCallback(INode* pNode, ECallbackType CallbackType) : m_pNode(pNode), m_CallbackType(CallbackType) {}
+    // Disposed of through Destroy().
     virtual ~CNodeCallback() {}
     // Called by the node map with the kind of notification that is being delivered.
     virtual void operator()(ECallbackType CallbackType) const = 0;
+    // Frees the callback; the node calls it when the registration ends.
     virtual void Destroy() = 0;
+    // The node the callback is registered on.
     INode* GetNode() { return m_pNode; }
 
 protected:
@@ -76,6 +80,11 @@ private:
 
 // Registers a function object (anything callable with an INode*) on a node.
 template <class Function>
+// Registers a function object (anything callable with an INode*) on a node.
+// @param pNode  The node to watch.
+// @param f  Called with the node after each change.
+// @param CallbackType  When it is called: cbPostInsideLock (the default) or cbPostOutsideLock.
+// @return A handle for Deregister().
 CallbackHandleType Register(INode* pNode, Function f, ECallbackType CallbackType = cbPostInsideLock) {
     CNodeCallback* pCallback = new Function_NodeCallback<Function>(pNode, f, CallbackType);
     try {
@@ -101,8 +110,9 @@ CallbackHandleType Register(INode* pNode, Client& c, Member m, ECallbackType Cal
 #endif  // SWIG
 
 // Removes a registration, whatever node it is on. A handle whose registration has already gone
-// (deregistered, or its node map destroyed) is ignored. After this returns the callback is
-// never called again.
+// (deregistered, or its node map destroyed) is ignored. After this returns the callback is never
+// called again.
+// @param pCallbackInfo  The handle Register() returned.
 CORVANE_API void Deregister(CallbackHandleType pCallbackInfo);
 
 }  // namespace GenApi
@@ -113,11 +123,17 @@ CORVANE_API void Deregister(CallbackHandleType pCallbackInfo);
 // registrations, so each deregistration undoes the most recent remaining one.
 class NodeCallback {
 public:
+    // A callback object to derive from: override CallbackFunction().
     NodeCallback() {}
+    // Deregister the callback before it goes.
     virtual ~NodeCallback() {}
+    // Called after the node it is registered on changes, on the thread that made the change (an SDK
+    // thread or the caller's), with the interpreter lock held.
+    // @param node  The node that changed.
     virtual void CallbackFunction(Corvane::GenApi::INode* node) = 0;
 
     // Removes and returns the handle of the most recent remaining registration.
+    // @throws CORVANE_ERR_NOT_INITIALIZED when no registration remains.
     Corvane::GenApi::CallbackHandleType GetCallbackAddr() {
         if (m_handles.empty())
             throw Corvane::Exception(5454, "Tervolo_wrap", "NodeCallback::GetCallbackAddr", "Jul  7 2022",
@@ -127,12 +143,17 @@ public:
         m_handles.pop_back();
         return handle;
     }
+    // Records the handle of a new registration.
     void AddCallbackAddr(Corvane::GenApi::CallbackHandleType handle) { m_handles.push_back(handle); }
 
 private:
     std::vector<Corvane::GenApi::CallbackHandleType> m_handles;
 };
 
+// Calls f.CallbackFunction(node) after every change of pNode, until DeregisterNodeCallback(f).
+// Keep f alive while it is registered.
+// @param pNode  The node to watch.
+// @param f  The callback object.
 inline void RegisterNodeCallback(Corvane::GenApi::INode* pNode, NodeCallback& f) {
     using namespace std::placeholders;
     const Corvane::GenApi::CallbackHandleType handle = Corvane::GenApi::Register(
@@ -141,4 +162,6 @@ inline void RegisterNodeCallback(Corvane::GenApi::INode* pNode, NodeCallback& f)
     f.AddCallbackAddr(handle);
 }
 
+// Undoes the most recent remaining registration of f.
+// @throws CORVANE_ERR_NOT_INITIALIZED when f has no registration left.
 inline void DeregisterNodeCallback(NodeCallback& f) { Corvane::GenApi::Deregister(f.GetCallbackAddr()); }

@@ -15,19 +15,62 @@ public:
 
     // A node map without nodes for the device "Device".
     NodeMap();
+    // A node map without nodes for the named device.
+    // @param DeviceName  The device's name (GetDeviceName()).
     explicit NodeMap(Corvane::GenICam::gcstring DeviceName);
+    // Frees every node; nodes and pointers taken from the map must not be used afterwards.
     virtual ~NodeMap();
 
-    // Loading. A map loads once; Destroy() empties it so that it can load again. A description
-    // that is malformed, unsupported or inconsistent throws GENICAM_ERR_INVALID_ARGUMENT with the
-    // file, line and reason, and leaves the map as it was.
+    // Loading. A map loads once; Destroy() empties it so that it can load again. A description that
+    // is malformed, unsupported or inconsistent throws GENICAM_ERR_INVALID_ARGUMENT with the file,
+    // line and reason, and leaves the map as it was.
+    // @param FileName  Path of a GenICam XML file.
+    // @throws GENICAM_ERR_INVALID_ARGUMENT for a malformed, unsupported or inconsistent description
+    //     (with file, line and reason; the map stays as it was); GENICAM_ERR_ACCESS when the map
+    // already
+    //     holds nodes.
     void LoadXMLFromFile(Corvane::GenICam::gcstring FileName);
+    // Loads a description file with a second file's nodes injected into it.
+    // @param TargetFileName  The main description.
+    // @param InjectFileName  The nodes to add or replace.
+    // @throws GENICAM_ERR_INVALID_ARGUMENT for a malformed, unsupported or inconsistent description
+    //     (with file, line and reason; the map stays as it was); GENICAM_ERR_ACCESS when the map
+    // already
+    //     holds nodes.
     void LoadXMLFromFileInject(Corvane::GenICam::gcstring TargetFileName, Corvane::GenICam::gcstring InjectFileName);
+    // Loads the description held in a zip file.
+    // @param ZipFileName  Path of the zip file.
+    // @throws GENICAM_ERR_INVALID_ARGUMENT for a malformed, unsupported or inconsistent description
+    //     (with file, line and reason; the map stays as it was); GENICAM_ERR_ACCESS when the map
+    // already
+    //     holds nodes.
     void LoadXMLFromZIPFile(Corvane::GenICam::gcstring ZipFileName);
+    // Loads the description held in zip data in memory.
+    // @param zipData  The zip bytes.
+    // @param zipSize  Their number.
+    // @throws GENICAM_ERR_INVALID_ARGUMENT for a malformed, unsupported or inconsistent description
+    //     (with file, line and reason; the map stays as it was); GENICAM_ERR_ACCESS when the map
+    // already
+    //     holds nodes.
     void LoadXMLFromZIPData(const void* zipData, size_t zipSize);
+    // Loads a description given as XML text.
+    // @param XMLData  The XML.
+    // @throws GENICAM_ERR_INVALID_ARGUMENT for a malformed, unsupported or inconsistent description
+    //     (with file, line and reason; the map stays as it was); GENICAM_ERR_ACCESS when the map
+    // already
+    //     holds nodes.
     void LoadXMLFromString(const Corvane::GenICam::gcstring& XMLData);
+    // Loads a description text with a second text's nodes injected into it.
+    // @param TargetXMLData  The main description.
+    // @param InjectXMLData  The nodes to add or replace.
+    // @throws GENICAM_ERR_INVALID_ARGUMENT for a malformed, unsupported or inconsistent description
+    //     (with file, line and reason; the map stays as it was); GENICAM_ERR_ACCESS when the map
+    // already
+    //     holds nodes.
     void LoadXMLFromStringInject(const Corvane::GenICam::gcstring& TargetXMLData,
                                  const Corvane::GenICam::gcstring& InjectXMLData);
+    // The GenICam schema versions the loader reads ("1.0", "1.1").
+    // @param SchemaVersions  Filled with the versions.
     void GetSupportedSchemaVersions(Corvane::GenICam::gcstring_vector& SchemaVersions) const;
 
     // INodeMap
@@ -42,6 +85,7 @@ public:
 
     // There is no XML cache: always true.
     static bool ClearXMLCache();
+    // An opaque handle of the map.
     NodeMapHandle GetNodeMapHandle() const;
 
     // IDeviceInfo

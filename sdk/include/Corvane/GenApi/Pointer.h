@@ -55,49 +55,75 @@ inline void ThrowPointerError(int line, const char* typeName, const char* baseNa
 template <class T, class B = IBase>
 class CPointer {
 public:
+    // An empty pointer.
     CPointer() : m_pT(0) {}
+    // A typed view of the node pB; empty when pB is null or a node of another type.
+    // @param pB  The node (from INodeMap.GetNode()).
     CPointer(B* pB) : m_pT(dynamic_cast<T*>(pB)) {}
+    // Another view of the same node.
     CPointer(const CPointer& other) : m_pT(other.m_pT) {}
+    // The node stays in its node map.
     virtual ~CPointer() {}
 
+    // Views the node other views.
     CPointer& operator=(const CPointer& other) {
         m_pT = other.m_pT;
         return *this;
     }
+    // Views the node pB (empty for a node of another type).
     void operator=(B* pB) { m_pT = dynamic_cast<T*>(pB); }
 
+    // The node.
+    // @throws GENICAM_ERR_LOGICAL when the pointer is empty.
     T& operator*() const {
         if (!m_pT) Fail(126, "operator *", "LogicalErrorException NULL pointer dereferenced");
         return *m_pT;
     }
+    // The node.
+    // @throws GENICAM_ERR_LOGICAL when the pointer is empty.
     T& operator()() const {
         if (!m_pT) Fail(143, "operator ()", "LogicalErrorException NULL pointer dereferenced");
         return *m_pT;
     }
+    // The node, for calling its methods through the pointer.
+    // @throws GENICAM_ERR_LOGICAL when the pointer is empty.
     T* operator->() const {
         if (!m_pT) Fail(160, "operator ->", "LogicalErrorException NULL pointer dereferenced");
         return m_pT;
     }
 
+    // Whether the pointer views a node of its type.
     bool IsValid() const { return m_pT != 0; }
+    // Same as IsValid().
     operator bool() const { return m_pT != 0; }
 
+    // Whether the pointer views the node pT.
     bool operator==(T* pT) const { return m_pT == pT; }
+    // Whether both pointers view the same node.
     bool operator==(const CPointer<T, B>& rT) const { return m_pT == rT.m_pT; }
+    // Whether the pointer is empty; only 0 may be compared.
+    // @throws GENICAM_ERR_LOGICAL for any other number.
     bool operator==(int nMustBeNull) const {
         if (nMustBeNull != 0) Fail(209, "operator ==", "LogicalErrorException argument must be NULL");
         return m_pT == 0;
     }
+    // Whether the pointers view different nodes.
     bool operator!=(const CPointer<T, B>& rT) const { return m_pT != rT.m_pT; }
+    // Whether the pointer views another node than pT.
     bool operator!=(T* pT) const { return m_pT != pT; }
+    // Whether the pointer views a node; only 0 may be compared.
+    // @throws GENICAM_ERR_LOGICAL for any other number.
     bool operator!=(int nMustBeNull) const {
         if (nMustBeNull != 0) Fail(242, "operator !=", "LogicalErrorException argument must be NULL");
         return m_pT != 0;
     }
+    // Whether the pointer views a node; only 0 may be compared.
+    // @throws GENICAM_ERR_LOGICAL for any other number.
     bool operator!=(long nMustBeNull) const {
         if (nMustBeNull != 0) Fail(259, "operator !=", "LogicalErrorException argument must be NULL");
         return m_pT != 0;
     }
+    // Whether the pointer views a node.
     bool operator!=(std::nullptr_t) const { return m_pT != 0; }
 
 protected:
@@ -129,47 +155,69 @@ typedef CPointer<IDeviceInfo, INodeMap> CDeviceInfoPtr;
 // The float pointer adds access to the integer or enumeration that the node is a cast alias of.
 class CFloatPtr : public CPointer<IFloat, IBase> {
 public:
+    // An empty float pointer.
     CFloatPtr() : CPointer<IFloat, IBase>() {}
+    // A float view of the node pB; empty for a node of another type.
     CFloatPtr(IBase* pB) : CPointer<IFloat, IBase>(pB) {}
+    // Views the node pB.
     void operator=(IBase* pB) { CPointer<IFloat, IBase>::operator=(pB); }
 
+    // The integer node this float is a cast alias of, or null.
+    // @throws GENICAM_ERR_LOGICAL when the pointer is empty.
     IInteger* GetIntAlias() { return dynamic_cast<IInteger*>((*this)->GetNode()->GetCastAlias()); }
+    // The enumeration node this float is a cast alias of, or null.
+    // @throws GENICAM_ERR_LOGICAL when the pointer is empty.
     IEnumeration* GetEnumAlias() { return dynamic_cast<IEnumeration*>((*this)->GetNode()->GetCastAlias()); }
 };
 
 // --- Access-mode tests ---------------------------------------------------------------------------
 
+// Whether the access mode allows reading (RO or RW).
 inline bool IsReadable(EAccessMode AccessMode) { return AccessMode == RO || AccessMode == RW; }
+// Whether the access mode allows writing (WO or RW).
 inline bool IsWritable(EAccessMode AccessMode) { return AccessMode == WO || AccessMode == RW; }
+// Whether the feature exists on the device (anything but NI).
 inline bool IsImplemented(EAccessMode AccessMode) { return AccessMode != NI; }
+// Whether the feature can be used now (neither NI nor NA).
 inline bool IsAvailable(EAccessMode AccessMode) { return !(AccessMode == NA || AccessMode == NI); }
 
+// Whether the node can be read now; false for null.
 inline bool IsReadable(const IBase* p) { return p && IsReadable(p->GetAccessMode()); }
+// Whether the node can be written now; false for null.
 inline bool IsWritable(const IBase* p) { return p && IsWritable(p->GetAccessMode()); }
+// Whether the node exists on the device; false for null.
 inline bool IsImplemented(const IBase* p) { return p && IsImplemented(p->GetAccessMode()); }
+// Whether the node can be used now; false for null.
 inline bool IsAvailable(const IBase* p) { return p && IsAvailable(p->GetAccessMode()); }
 
 template <class T, class B>
+// Whether the pointer views a node that can be read now.
 inline bool IsReadable(const CPointer<T, B>& ptr) {
     return ptr.IsValid() && IsReadable(ptr->GetAccessMode());
 }
 template <class T, class B>
+// Whether the pointer views a node that can be written now.
 inline bool IsWritable(const CPointer<T, B>& ptr) {
     return ptr.IsValid() && IsWritable(ptr->GetAccessMode());
 }
 template <class T, class B>
+// Whether the pointer views a node that exists on the device.
 inline bool IsImplemented(const CPointer<T, B>& ptr) {
     return ptr.IsValid() && IsImplemented(ptr->GetAccessMode());
 }
 template <class T, class B>
+// Whether the pointer views a node that can be used now.
 inline bool IsAvailable(const CPointer<T, B>& ptr) {
     return ptr.IsValid() && IsAvailable(ptr->GetAccessMode());
 }
 
+// Whether a feature of the given visibility shows at the level MaxVisiblity (Beginner < Expert <
+// Guru < Invisible).
 inline bool IsVisible(EVisibility Visibility, EVisibility MaxVisiblity) {
     return static_cast<int>(Visibility) <= static_cast<int>(MaxVisiblity);
 }
 
+// Whether the caching mode keeps values (anything but NoCache).
 inline bool IsCacheable(ECachingMode CachingMode) { return CachingMode != NoCache; }
 
 // The access mode of a node reached through two nodes with the modes Peter and Paul.

@@ -9,6 +9,8 @@
 namespace Corvane {
 namespace GenICam {
 
+// Whether the environment variable is set.
+// @param VariableName  Its name.
 CORVANE_API bool DoesEnvironmentVariableExist(const gcstring& VariableName);
 // The value of a variable; throws GENICAM_ERR_INVALID_ARGUMENT when it is not set.
 CORVANE_API gcstring GetValueOfEnvironmentVariable(const gcstring& VariableName);
@@ -20,15 +22,24 @@ CORVANE_API void ReplaceEnvironmentVariables(gcstring& Buffer, bool ReplaceBlank
 
 // Percent-encoding of every byte except letters, digits and "-_.~".
 CORVANE_API gcstring UrlEncode(const gcstring& Input);
+// Undoes UrlEncode(): every %XX becomes its byte.
 CORVANE_API gcstring UrlDecode(const gcstring& Input);
 
 // The folders and configuration file GenICam uses; from GENICAM_CACHE, GENICAM_LOG_CONFIG and
-// GENICAM_CLPROTOCOL unless set by the setters.
+// GENICAM_CLPROTOCOL unless set by the setters. This one: the cache folder.
 CORVANE_API gcstring GetGenICamCacheFolder();
+// The logging configuration file.
 CORVANE_API gcstring GetGenICamLogConfig();
+// The folder of Camera Link protocol drivers.
 CORVANE_API gcstring GetGenICamCLProtocolFolder();
+// Sets the cache folder for this process.
+// @param path  The folder.
 CORVANE_API void SetGenICamCacheFolder(const gcstring& path);
+// Sets the logging configuration file for this process.
+// @param path  The file.
 CORVANE_API void SetGenICamLogConfig(const gcstring& path);
+// Sets the Camera Link protocol folder for this process.
+// @param path  The folder.
 CORVANE_API void SetGenICamCLProtocolFolder(const gcstring& path);
 
 // Splits str at any of the delimiter characters, dropping empty tokens; returns the count.

@@ -21,52 +21,84 @@ public:
     static void* operator new(std::size_t, void* where) noexcept { return where; }
     static void operator delete(void*, void*) noexcept {}
 
+    // The "no position" value that find() returns when nothing is found.
     static const size_t npos;
+    // Same as npos.
     static size_t _npos();
 
+    // An empty string.
     gcstring();
+    // A copy of a zero-terminated text.
+    // @param pc  The text; null gives an empty string.
     gcstring(const char* pc);
+    // A copy of n bytes.
+    // @param pc  The bytes.
+    // @param n  Their number.
     gcstring(const char* pc, size_t n);
+    // count copies of ch.
     gcstring(size_t count, char ch);
+    // A copy.
     gcstring(const gcstring& str);
     gcstring(gcstring&& str) noexcept;
+    // Frees the text.
     virtual ~gcstring();
 
     gcstring& operator=(const gcstring& str);
     gcstring& operator=(gcstring&& str) noexcept;
     gcstring& operator=(const char* pc);
 
+    // Adds str at the end.
+    // @return This string.
     gcstring& append(const gcstring& str);
+    // Adds count copies of ch at the end.
     gcstring& append(size_t count, char ch);
+    // Replaces the text by str.
     gcstring& assign(const gcstring& str);
     gcstring& assign(size_t count, char ch);
     gcstring& assign(const char* pc);
     gcstring& assign(const char* pc, size_t n);
+    // Byte-wise comparison: negative, 0 or positive.
     int compare(const gcstring& str) const;
+    // The text, zero-terminated; valid until the string changes.
     const char* c_str() const;
+    // Whether the string holds no bytes.
     bool empty() const;
+    // Position of the first ch at or after offset, or npos.
     size_t find(char ch, size_t offset = 0) const;
+    // Position of the first occurrence of str at or after offset, or npos.
     size_t find(const gcstring& str, size_t offset = 0) const;
     size_t find(const gcstring& str, size_t offset, size_t count) const;
     size_t find(const char* pc, size_t offset = 0) const;
     size_t find(const char* pc, size_t offset, size_t count) const;
+    // Position of the first byte at or after offset that occurs in str, or npos.
     size_t find_first_of(const gcstring& str, size_t offset = 0) const;
+    // Position of the first byte at or after offset that does not occur in str, or npos.
     size_t find_first_not_of(const gcstring& str, size_t offset = 0) const;
+    // Number of bytes.
     size_t length() const;
+    // Number of bytes.
     size_t size() const;
+    // Largest number of bytes a string can hold.
     size_t max_size() const;
+    // Cuts the string to n bytes or pads it with zero bytes.
     void resize(size_t n);
+    // The count bytes from offset on (fewer at the end).
+    // @throws CORVANE_ERR_INVALID_PARAMETER for an offset beyond the end.
     gcstring substr(size_t offset = 0, size_t count = npos) const;
+    // Exchanges the texts of two strings.
     void swap(gcstring& str);
 
     gcstring& operator+=(const gcstring& str);
     gcstring& operator+=(const char* pc);
     gcstring& operator+=(char ch);
+    // Whether both hold the same bytes.
     bool operator==(const gcstring& str) const;
     bool operator==(const char* pc) const;
     bool operator!=(const gcstring& str) const;
     bool operator!=(const char* pc) const;
+    // Byte-wise order.
     bool operator<(const gcstring& str) const;
+    // Byte-wise order.
     bool operator>(const gcstring& str) const;
     char& operator[](size_t i);
     const char& operator[](size_t i) const;
@@ -93,6 +125,8 @@ public:
     bool empty() const { return m_items.empty(); }
     void clear() { m_items.clear(); }
     void push_back(const gcstring& s) { m_items.push_back(s); }
+    // The string at position i.
+    // @throws CORVANE_ERR_INVALID_INDEX for a position at or beyond size().
     const gcstring& at(size_t i) const;
     const gcstring& operator[](size_t i) const { return m_items[i]; }
 

@@ -1,0 +1,45 @@
+// The image pipeline's side of the camera's node map: reads the pipeline features into
+// PipelineSettings, keeps the values behind the pipeline's selectors (BalanceRatioSelector,
+// ColorTransformationValueSelector, LUTIndex) and shows the selected one in the value's
+// register, publishes the sensor's defect table, and runs automatic white balance.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <string_view>
+#include <vector>
+
+#include "acquisition/pipeline/DefaultScene.h"
+#include "acquisition/pipeline/PipelineSettings.h"
+#include "acquisition/pipeline/SceneMeasurement.h"
+
+namespace Corvane::detail {
+
+class DeviceMemory;
+
+class PipelineControl {
+public:
+    PipelineControl(DeviceMemory& device, size_t sensorWidth, size_t sensorHeight);
+
+    // Features whose host writes this class takes.
+    static bool Handles(std::string_view feature);
+    void OnWrite(std::string_view feature);
+    PipelineSettings Read() const;
+    // BalanceWhiteAuto Once or Continuous: balance ratios from the grey patch of a frame.
+    // Returns whether it ran (the camera then applies what changed).
+    bool OnFrame(const SceneMeasurement& measurement);
+
+private:
+    void ShowSelected();
+
+    DeviceMemory& m_device;
+    mutable std::mutex m_mutex;
+    std::array<double, 2> m_balance{1.0, 1.0};  // Red, Blue
+    mutable bool m_unread = false;              // white balance changed since the last Read
+    std::array<double, 12> m_transform{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+    std::vector<uint16_t> m_lut;
+    std::vector<scene::Defect> m_defects;
+};
+
+}  // namespace Corvane::detail
