@@ -21,6 +21,7 @@ struct AcquisitionSettings;
 struct PolarizedSensor {
     bool present = false;  // the sensor has a polariser array
     bool colour = false;   // under a Bayer filter (BayerRGPolarized formats)
+    bool operator==(const PolarizedSensor&) const = default;
 };
 
 bool IsPolarizedFormat(PixelFormatEnums format);
