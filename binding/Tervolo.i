@@ -19,6 +19,7 @@
 %include "genapi/genapi.i"
 %include "images/chunk_data.i"
 %include "images/images.i"
+%include "images/utilities.i"
 %include "devices/genapi_types.i"
 %include "events/directors.i"
 %include "events/handlers.i"

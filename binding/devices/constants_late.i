@@ -8,10 +8,4 @@
 %include "Corvane/TransportLayerDefs.h"
 %include "Corvane/InferenceDefs.h"
 %include "Corvane/CorvaneVersion.h"
-%nodefaultctor Corvane::ImageUtility;
-%nodefaultctor Corvane::ImageUtilityHeatmap;
-%nodefaultctor Corvane::ImageUtilityPolarization;
-%nodefaultdtor Corvane::ImageUtility;
-%nodefaultdtor Corvane::ImageUtilityHeatmap;
-%nodefaultdtor Corvane::ImageUtilityPolarization;
 %include "Corvane/ImageUtilityDefs.h"

@@ -12,6 +12,8 @@ namespace Corvane { enum PixelFormatEnums : int; }
 // The option records of Save, known before the image classes that take them. Overload
 // resolution tries the record forms (pointer checks) before the format number (an int).
 %include "images/file_options.i"
+// Channel statistics extend the image interface: known before it.
+%include "images/statistics.i"
 
 // GetData: the array form is chosen before the SDK's pointer form (which stays listed).
 %warnfilter(512) Corvane::IImage::GetData;

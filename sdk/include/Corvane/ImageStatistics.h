@@ -3,9 +3,10 @@
 // enabled in it.
 //
 // What the channels hold:
-//   GREY        the sample values of a monochrome image (its own depth: 2^bits bins; Mono1p/2p/4p
-//               are read as Mono8), the luma of a colour image as the image's conversion to Mono8
-//               (Mono16 when its samples carry more than 8 bits) gives it.
+//   GREY        the sample values of a monochrome image (polarised raw layouts included) at its
+//               own depth, packed formats unpacked: 2^bits bins (Mono1p has 2); the luma of a colour
+//               image as the image's conversion to Mono8 (Mono16 when its samples carry more than
+//               8 bits) gives it.
 //   RED, GREEN, BLUE
 //               the colour components of the image converted to RGB8 (RGB16 above 8 bits):
 //               Bayer mosaics are demosaiced with the image's colour processing, packed and YUV
@@ -19,7 +20,7 @@
 // Ranges: range_min is 0 and range_max is the number of bins minus one; the histogram has one
 // bin per value (256 for 8-bit values, 2^bits above, 360 for HUE, 101 for SATURATION and
 // LIGHTNESS). The mean is the exact mean rounded to float. An image without pixels gives
-// an empty histogram count, minimum and maximum 0 and mean 0.
+// all counts 0, minimum and maximum 0 and mean 0.
 #pragma once
 
 #include <memory>

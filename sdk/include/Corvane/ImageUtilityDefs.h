@@ -31,7 +31,8 @@ public:
     // mixtures. [min, max] is the destination range: the destination format's full range
     // (0 to 2^bits - 1; 0 to 1 for Mono32f) unless given; it must lie within that range with
     // min < max. Colour samples share one range; alpha is normalised like the others.
-    // Sources: monochrome formats (packed ones included, signed and Mono32f too) and RGB/BGR
+    // Sources: monochrome formats (packed ones included, signed and Mono32f too; Bayer and
+    // polarised mosaics as their raw samples) and RGB/BGR
     // with or without alpha at 8 or 16 bits. Destinations: Mono8, Mono10, Mono12, Mono14,
     // Mono16 or Mono32f for a monochrome source; the source's channel layout at 8 or 16 bits
     // (RGB8/RGB16, BGRa8/BGRa16...) for a colour one. Without a destination format the result
