@@ -66,7 +66,7 @@ private:
   }
 };
 
-ChannelStatistics::ChannelStatistics(IImage* image, StatisticsChannel statisticsChannel) {
+inline ChannelStatistics::ChannelStatistics(IImage* image, StatisticsChannel statisticsChannel) {
   if (image == nullptr)
     throw Corvane::Exception(__LINE__, "Tervolo_wrap", "ChannelStatistics::ChannelStatistics", "Jul  7 2022",
                              "09:11:27", "The image is a null pointer.", Corvane::CORVANE_ERR_INVALID_PARAMETER);

@@ -42,6 +42,11 @@ def colour():
     cam = cameras.GetBySerial("21000002")
     cam.Init()
     cam.PixelFormat.SetValue(Tervolo.PixelFormat_RGB8)
+    # the whole sensor, whatever earlier tests left
+    cam.OffsetX.SetValue(0)
+    cam.OffsetY.SetValue(0)
+    cam.Width.SetValue(cam.WidthMax.GetValue())
+    cam.Height.SetValue(cam.HeightMax.GetValue())
     cam.ExposureTime.SetValue(10000.0)
     cam.Gain.SetValue(0.0)
     cam.AcquisitionFrameRateEnable.SetValue(False)

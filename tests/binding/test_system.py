@@ -103,5 +103,5 @@ def test_a_broken_camera_configuration_is_an_error_not_a_crash(isolated, tmp_pat
             except Tervolo.CorvaneException as error:
                 print("refused", Tervolo.CorvaneException.errorcode == Tervolo.CORVANE_ERR_INVALID_PARAMETER)
     """)
-    assert result.stdout.split("\\n")[:2] == ["refused True"] * 2, result.stdout + result.stderr
+    assert result.stdout.split("\n")[:2] == ["refused True"] * 2, result.stdout + result.stderr
     assert result.returncode == 0 and "terminate" not in result.stderr, result.stderr
