@@ -15,7 +15,8 @@ class Frames(Tervolo.ImageEventHandler):
         self.ids, self.done, self.wanted = [], threading.Event(), wanted
 
     def OnImageEvent(self, image):       # the image is released when this returns
-        self.ids.append(image.GetFrameID())
+        if len(self.ids) < self.wanted:  # frames may still come until the handler is unregistered
+            self.ids.append(image.GetFrameID())
         if len(self.ids) >= self.wanted:
             self.done.set()
 

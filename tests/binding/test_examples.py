@@ -14,6 +14,7 @@ KEYS = pathlib.Path(__file__).resolve().parent / "data" / "firmware"
 # Example -> a text its output must hold.
 EXPECTED = {
     "first_grab.py": "<ImagePtr 640\u00d7480 Mono8",
+    "chunk_data.py": "frame 4: timestamp",
     "software_trigger.py": "without a trigger:",
     "colour_conversion.py": "mean grey level",
     "events_and_handlers.py": "20 frames by handler",
