@@ -300,7 +300,43 @@ def _feature_property(prop):
             return
         kind.write(node, value)
 
-    return property(prop.fget, fset, prop.fdel, prop.__doc__)
+    return property(_documented_getter(prop), fset, prop.fdel, prop.__doc__)
+
+
+def _feature_text(doc):
+    """The feature's own text from a generated member docstring: what follows the signature
+    block ("..._get(self) -> IFloat", "Parameters", ...), which ends with an empty line pair."""
+    if not doc:
+        return None
+    head, sep, tail = doc.partition("\n\n\n")
+    return tail.strip() if sep and tail.strip() else None
+
+
+def _documented_getter(prop):
+    """The node a feature attribute returns documents the feature: help(cam.ExposureTime) shows
+    what exposure time is. The node's class becomes a subclass of its own class that carries
+    the feature's text and keeps the class's name, so nothing else about the node changes."""
+    text = _feature_text(prop.__doc__)
+    original_get = prop.fget
+    if text is None:
+        return original_get
+    classes = {}
+
+    def fget(self):
+        node = original_get(self)
+        base = type(node)
+        documented = classes.get(base)
+        if documented is None:
+            documented = classes[base] = type(base.__name__, (base,), {
+                "__doc__": text, "__module__": base.__module__, "__qualname__": base.__qualname__})
+        try:
+            node.__class__ = documented
+        except TypeError:  # a class that does not allow it: the node stays as it is
+            pass
+        return node
+
+    fget.__doc__ = original_get.__doc__
+    return fget
 
 
 _KIND_BY_CLASS = {}

@@ -120,3 +120,12 @@ def test_transport_layer_nodes_report_the_feature_table(camera, scope, node_map)
         node = nodes.GetNode(row["feature"])
         if node is not None:
             assert node.GetToolTip() == row["tooltip"], row["feature"]
+
+
+def test_help_of_a_live_cameras_feature_says_what_it_is(camera):
+    node = camera.ExposureTime
+    text = pydoc.render_doc(node)
+    assert "Exposure Time" in text and "Unit: us" in text
+    # still the node it was: same class name, same interfaces, same value
+    assert type(node).__name__ == "IFloat" and isinstance(node, Tervolo.IFloat)
+    assert node.GetValue() == camera.ExposureTime.GetValue()
