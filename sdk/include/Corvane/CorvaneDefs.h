@@ -16,6 +16,7 @@ namespace Corvane {
 
 // Timeouts of GetNextImage and the event waits, in milliseconds.
 const uint64_t EVENT_TIMEOUT_NONE = 0;
+// Waits until the image or event comes, with no time limit.
 const uint64_t EVENT_TIMEOUT_INFINITE = 0xFFFFFFFFFFFFFFFFULL;
 
 enum Error {

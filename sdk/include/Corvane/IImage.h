@@ -154,8 +154,29 @@ public:
     //     when memory runs out.
     virtual void ResetImage(size_t width, size_t height, size_t offsetX, size_t offsetY,
                             PixelFormatEnums pixelFormat) = 0;
+    // Gives the image a new layout over the caller's pixels, which it uses in place (no copy):
+    // they must stay valid for as long as the image uses them.
+    // @param width  Width in pixels.
+    // @param height  Height in pixels.
+    // @param offsetX  Horizontal offset recorded with the image.
+    // @param offsetY  Vertical offset recorded with the image.
+    // @param pixelFormat  Pixel format of the data.
+    // @param pData  The pixels, rows one after another without padding.
+    // @throws CORVANE_ERR_INVALID_PARAMETER for a zero size, an unknown format or null data.
     virtual void ResetImage(size_t width, size_t height, size_t offsetX, size_t offsetY,
                             PixelFormatEnums pixelFormat, void* pData) = 0;
+    // Like the form above, for data of a given payload type and size (compressed data
+    // included).
+    // @param width  Width in pixels.
+    // @param height  Height in pixels.
+    // @param offsetX  Horizontal offset recorded with the image.
+    // @param offsetY  Vertical offset recorded with the image.
+    // @param pixelFormat  Pixel format of the data.
+    // @param pData  The data, used in place.
+    // @param dataPayloadType  Payload type of the data.
+    // @param dataSize  Bytes of the data; 0 when unknown.
+    // @throws CORVANE_ERR_INVALID_PARAMETER for a zero size, an unknown format or null data;
+    //     CORVANE_ERR_BUFFER_TOO_SMALL when dataSize is smaller than the uncompressed image.
     virtual void ResetImage(size_t width, size_t height, size_t offsetX, size_t offsetY,
                             PixelFormatEnums pixelFormat, void* pData, PayloadTypeInfoIDs dataPayloadType,
                             size_t dataSize) = 0;

@@ -29,6 +29,18 @@ public:
     // @throws CORVANE_ERR_INVALID_PARAMETER for a zero size, an unknown format or null data.
     static ImagePtr Create(size_t width, size_t height, size_t offsetX, size_t offsetY,
                            PixelFormatEnums pixelFormat, void* pData);
+    // Like the form above, for data of a given payload type and size (compressed data
+    // included).
+    // @param width  Width in pixels.
+    // @param height  Height in pixels.
+    // @param offsetX  Horizontal offset recorded with the image.
+    // @param offsetY  Vertical offset recorded with the image.
+    // @param pixelFormat  Pixel format of the data.
+    // @param pData  The data.
+    // @param dataPayloadType  Payload type of the data.
+    // @param dataSize  Bytes of the data; 0 when unknown.
+    // @throws CORVANE_ERR_INVALID_PARAMETER for a zero size, an unknown format or null data;
+    //     CORVANE_ERR_BUFFER_TOO_SMALL when dataSize is smaller than the uncompressed image.
     static ImagePtr Create(size_t width, size_t height, size_t offsetX, size_t offsetY,
                            PixelFormatEnums pixelFormat, void* pData, PayloadTypeInfoIDs dataPayloadType,
                            size_t dataSize);

@@ -33,21 +33,34 @@ class CORVANE_API ImageStatistics {
 public:
     // All channels start disabled, with no results.
     ImageStatistics();
+    // A copy of another object: its enabled channels and its results.
+    // @param other  the object copied
     ImageStatistics(const ImageStatistics& other);
+    // Replaces the enabled channels and the results with a copy of another object's.
+    // @param other  the object copied
+    // @return this object
     ImageStatistics& operator=(const ImageStatistics& other);
+    // Frees the results, histograms included.
     ~ImageStatistics();
 
     // Enable or disable groups of channels at once.
     void EnableAll();
+    // Disables every channel.
     void DisableAll();
+    // Enables GREY alone.
     void EnableGreyOnly();
+    // Enables RED, GREEN and BLUE alone.
     void EnableRGBOnly();
+    // Enables HUE, SATURATION and LIGHTNESS alone.
     void EnableHSLOnly();
 
     // Whether a channel is computed by the next CalculateStatistics. A channel outside the
     // enumeration (NUM_STATISTICS_CHANNELS included) raises CORVANE_ERR_INVALID_PARAMETER; a
     // null pointer raises CORVANE_ERR_INVALID_ADDRESS (so do the getters below).
     void GetChannelStatus(StatisticsChannel channel, bool* pEnabled) const;
+    // Enables or disables one channel.
+    // @param channel  the channel
+    // @param enabled  true to compute it
     void SetChannelStatus(StatisticsChannel channel, bool enabled);
 
     // Results of the last CalculateStatistics for an enabled channel; a channel that was not

@@ -30,12 +30,20 @@
 namespace Corvane {
 
 struct CORVANE_API CCMSettings {
+    // GENERAL colour temperature, ADVANCED type, IMX250 sensor, no custom matrix, sRGB
+    // colour space, CCM_APPLICATION_GENERIC.
     CCMSettings();
+    // The illuminant whose white balance the matrix applies.
     CCMColorTemperature ColorTemperature;
+    // LINEAR (white balance only) or ADVANCED (cross-talk correction as well).
     CCMType Type;
+    // The sensor the matrices are made for.
     CCMSensor Sensor;
+    // Nine numbers of a matrix to use instead; empty for none.
     std::string CustomCCMCode;
+    // sRGB to correct in linear light, OFF to correct the stored values.
     CCMColorSpace ColorSpace;
+    // Which cross-talk correction the ADVANCED type applies.
     CCMApplication Application;
 };
 
@@ -44,6 +52,10 @@ public:
     // The corrected image, in the source's format (or RGB8 / RGB16 after conversion). Settings
     // outside their enumerations raise CORVANE_ERR_INVALID_PARAMETER.
     static ImagePtr CreateColorCorrected(const ImagePtr& src, const CCMSettings& settings);
+    // Like the form above, writing the corrected image into dest.
+    // @param src  the source image
+    // @param dest  receives the corrected image
+    // @param settings  the matrix settings
     static void CreateColorCorrected(const ImagePtr& src, ImagePtr& dest, const CCMSettings& settings);
 };
 

@@ -45,6 +45,7 @@ public:
     // The entry at uiIndex, checked.
     // @throws GENICAM_ERR_OUT_OF_RANGE for an index at or beyond size().
     T*& at(size_t uiIndex) { return m_items.at(uiIndex); }
+    // The entry at uiIndex of a constant list, checked as at() is.
     T* const& at(size_t uiIndex) const { return m_items.at(uiIndex); }
     T*& operator[](size_t uiIndex) { return m_items[uiIndex]; }
     T* const& operator[](size_t uiIndex) const { return m_items[uiIndex]; }
@@ -62,6 +63,8 @@ public:
     void assign(size_t n, T* const& val) { m_items.assign(n, val); }
     // Inserts val before position uiIndex.
     void insert(size_t uiIndex, T* const& val) { m_items.insert(m_items.begin() + uiIndex, val); }
+    // Inserts val before pos.
+    // @return where val now is
     iterator insert(iterator pos, T* const& val) {
         const size_t at = static_cast<size_t>(pos - data());
         m_items.insert(m_items.begin() + at, val);
@@ -69,6 +72,8 @@ public:
     }
     // Removes the entry at uiIndex.
     void erase(size_t uiIndex) { m_items.erase(m_items.begin() + uiIndex); }
+    // Removes the entry at pos.
+    // @return the entry that followed it
     iterator erase(iterator pos) {
         const size_t at = static_cast<size_t>(pos - data());
         m_items.erase(m_items.begin() + at);
@@ -78,9 +83,13 @@ public:
     void reserve(size_t uiSize) { m_items.reserve(uiSize); }
     // Cuts the list to uiSize entries or pads it with val.
     void resize(size_t uiSize, T* val = 0) { m_items.resize(uiSize, val); }
+    // The first entry, for iterating.
     iterator begin() { return data(); }
+    // Just past the last entry.
     iterator end() { return data() + m_items.size(); }
+    // The first entry of a constant list, for iterating.
     const_iterator begin() const { return data(); }
+    // Just past the last entry of a constant list.
     const_iterator end() const { return data() + m_items.size(); }
 
 private:
@@ -97,6 +106,7 @@ public:
     node_vector() {}
     // A node list of uiSize null entries.
     explicit node_vector(size_t uiSize) : PointerVector<INode>(uiSize) {}
+    // A copy of the list (the nodes are shared).
     node_vector(const node_vector& other) : PointerVector<INode>(other) {}
     node_vector& operator=(const node_vector& other) {
         PointerVector<INode>::operator=(other);
@@ -113,6 +123,7 @@ public:
     value_vector() {}
     // A feature list of uiSize null entries.
     explicit value_vector(size_t uiSize) : PointerVector<IValue>(uiSize) {}
+    // A copy of the list (the features are shared).
     value_vector(const value_vector& other) : PointerVector<IValue>(other) {}
     value_vector& operator=(const value_vector& other) {
         PointerVector<IValue>::operator=(other);
@@ -132,10 +143,12 @@ public:
     static void operator delete(void* p);
     // An empty list of integers.
     int64_autovector_t();
+    // A copy of the list.
     int64_autovector_t(const int64_autovector_t& other);
     // A list of n zeros.
     explicit int64_autovector_t(size_t n);
     int64_autovector_t& operator=(const int64_autovector_t& other);
+    // Frees the values.
     virtual ~int64_autovector_t();
 
     // The value at index.
@@ -157,10 +170,12 @@ public:
     static void operator delete(void* p);
     // An empty list of numbers.
     double_autovector_t();
+    // A copy of the list.
     double_autovector_t(const double_autovector_t& other);
     // A list of n zeros.
     explicit double_autovector_t(size_t n);
     double_autovector_t& operator=(const double_autovector_t& other);
+    // Frees the values.
     virtual ~double_autovector_t();
 
     // The value at index.

@@ -12,6 +12,9 @@ public:
     static bool FromString(const Corvane::GenICam::gcstring& ValueStr, ESign* pValue);
     // Writes the text of *pValue into ValueStr.
     static void ToString(Corvane::GenICam::gcstring& ValueStr, ESign* pValue);
+    // The text of a value.
+    // @param Value  the value
+    // @return its text, "_Undefined" for a value outside the enumeration
     static Corvane::GenICam::gcstring ToString(ESign Value);
 };
 
@@ -21,6 +24,9 @@ public:
     static bool FromString(const Corvane::GenICam::gcstring& ValueStr, EEndianess* pValue);
     // Writes the text of *pValue into ValueStr.
     static void ToString(Corvane::GenICam::gcstring& ValueStr, EEndianess* pValue);
+    // The text of a value.
+    // @param Value  the value
+    // @return its text, "_Undefined" for a value outside the enumeration
     static Corvane::GenICam::gcstring ToString(EEndianess Value);
 };
 
@@ -30,6 +36,9 @@ public:
     static bool FromString(const Corvane::GenICam::gcstring& ValueStr, ERepresentation* pValue);
     // Writes the text of *pValue into ValueStr.
     static void ToString(Corvane::GenICam::gcstring& ValueStr, ERepresentation* pValue);
+    // The text of a value.
+    // @param Value  the value
+    // @return its text, "_Undefined" for a value outside the enumeration
     static Corvane::GenICam::gcstring ToString(ERepresentation Value);
 };
 
@@ -39,6 +48,9 @@ public:
     static bool FromString(const Corvane::GenICam::gcstring& ValueStr, EVisibility* pValue);
     // Writes the text of *pValue into ValueStr.
     static void ToString(Corvane::GenICam::gcstring& ValueStr, EVisibility* pValue);
+    // The text of a value.
+    // @param Value  the value
+    // @return its text, "_Undefined" for a value outside the enumeration
     static Corvane::GenICam::gcstring ToString(EVisibility Value);
 };
 
@@ -48,6 +60,9 @@ public:
     static bool FromString(const Corvane::GenICam::gcstring& ValueStr, EAccessMode* pValue);
     // Writes the text of *pValue into ValueStr.
     static void ToString(Corvane::GenICam::gcstring& ValueStr, EAccessMode* pValue);
+    // The text of a value.
+    // @param Value  the value
+    // @return its text, "_Undefined" for a value outside the enumeration
     static Corvane::GenICam::gcstring ToString(EAccessMode Value);
 };
 
@@ -57,6 +72,9 @@ public:
     static bool FromString(const Corvane::GenICam::gcstring& ValueStr, ECachingMode* pValue);
     // Writes the text of *pValue into ValueStr.
     static void ToString(Corvane::GenICam::gcstring& ValueStr, ECachingMode* pValue);
+    // The text of a value.
+    // @param Value  the value
+    // @return its text, "_Undefined" for a value outside the enumeration
     static Corvane::GenICam::gcstring ToString(ECachingMode Value);
 };
 
@@ -66,6 +84,9 @@ public:
     static bool FromString(const Corvane::GenICam::gcstring& ValueStr, ENameSpace* pValue);
     // Writes the text of *pValue into ValueStr.
     static void ToString(Corvane::GenICam::gcstring& ValueStr, ENameSpace* pValue);
+    // The text of a value.
+    // @param Value  the value
+    // @return its text, "_Undefined" for a value outside the enumeration
     static Corvane::GenICam::gcstring ToString(ENameSpace Value);
 };
 
@@ -75,6 +96,9 @@ public:
     static bool FromString(const Corvane::GenICam::gcstring& ValueStr, EYesNo* pValue);
     // Writes the text of *pValue into ValueStr.
     static void ToString(Corvane::GenICam::gcstring& ValueStr, EYesNo* pValue);
+    // The text of a value.
+    // @param Value  the value
+    // @return its text, "_Undefined" for a value outside the enumeration
     static Corvane::GenICam::gcstring ToString(EYesNo Value);
 };
 
@@ -84,6 +108,9 @@ public:
     static bool FromString(const Corvane::GenICam::gcstring& ValueStr, EStandardNameSpace* pValue);
     // Writes the text of *pValue into ValueStr.
     static void ToString(Corvane::GenICam::gcstring& ValueStr, EStandardNameSpace* pValue);
+    // The text of a value.
+    // @param Value  the value
+    // @return its text, "_Undefined" for a value outside the enumeration
     static Corvane::GenICam::gcstring ToString(EStandardNameSpace Value);
 };
 
@@ -93,6 +120,9 @@ public:
     static bool FromString(const Corvane::GenICam::gcstring& ValueStr, ESlope* pValue);
     // Writes the text of *pValue into ValueStr.
     static void ToString(Corvane::GenICam::gcstring& ValueStr, ESlope* pValue);
+    // The text of a value.
+    // @param Value  the value
+    // @return its text, "_Undefined" for a value outside the enumeration
     static Corvane::GenICam::gcstring ToString(ESlope Value);
 };
 
@@ -102,6 +132,9 @@ public:
     static bool FromString(const Corvane::GenICam::gcstring& ValueStr, EDisplayNotation* pValue);
     // Writes the text of *pValue into ValueStr.
     static void ToString(Corvane::GenICam::gcstring& ValueStr, EDisplayNotation* pValue);
+    // The text of a value.
+    // @param Value  the value
+    // @return its text, "_Undefined" for a value outside the enumeration
     static Corvane::GenICam::gcstring ToString(EDisplayNotation Value);
 };
 
@@ -111,6 +144,9 @@ public:
     static bool FromString(const Corvane::GenICam::gcstring& ValueStr, EInputDirection* pValue);
     // Writes the text of *pValue into ValueStr.
     static void ToString(Corvane::GenICam::gcstring& ValueStr, EInputDirection* pValue);
+    // The text of a value.
+    // @param Value  the value
+    // @return its text, "_Undefined" for a value outside the enumeration
     static Corvane::GenICam::gcstring ToString(EInputDirection Value);
 };
 
@@ -120,6 +156,9 @@ public:
     static bool FromString(const Corvane::GenICam::gcstring& ValueStr, EGenApiSchemaVersion* pValue);
     // Writes the text of *pValue into ValueStr.
     static void ToString(Corvane::GenICam::gcstring& ValueStr, EGenApiSchemaVersion* pValue);
+    // The text of a value.
+    // @param Value  the value
+    // @return its text, "_Undefined" for a value outside the enumeration
     static Corvane::GenICam::gcstring ToString(EGenApiSchemaVersion Value);
 };
 

@@ -20,7 +20,10 @@ public:
     using EnumNode::GetEntry;
     using EnumNode::operator=;
 
+    // A reference to no enumeration node yet; bind it with SetReference.
     CEnumerationTRef() {}
+    // A reference to an enumeration node; the member-to-entry table still has to be filled.
+    // @param pNode  the enumeration node; null leaves the reference unbound
     explicit CEnumerationTRef(INode* pNode) { Node::SetReference(pNode); }
     virtual void SetReference(IBase* pBase) { Node::SetReference(pBase); }
     void SetReference(INode* pBase) { Node::SetReference(pBase); }

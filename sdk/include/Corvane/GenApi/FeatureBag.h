@@ -58,6 +58,9 @@ public:
 
     // The bag as text and back (the stream operators use these).
     std::string ToText() const;
+    // Replaces the bag's contents with those read from ToText's form.
+    // @param text  the text
+    // @throws GENICAM_ERR_INVALID_ARGUMENT for a line that is not "<feature><TAB><value>"
     void FromText(const std::string& text);
 
 private:

@@ -15,6 +15,9 @@ struct ISelectorDigit {
     virtual void Restore() = 0;
     // "Selector=Value" pairs of the current combination.
     virtual Corvane::GenICam::gcstring ToString() = 0;
+    // The selectors, outermost first.
+    // @param SelectorList  cleared, then filled with the selectors
+    // @param Incremental  true for only the selectors that the last SetFirst or SetNext changed
     virtual void GetSelectorList(FeatureList_t& SelectorList, bool Incremental = false) = 0;
 
 protected:

@@ -22,16 +22,34 @@ namespace GenApi {
 
 class CORVANE_API Node : public virtual INode {
 public:
+    // A reference to no node yet: the node calls throw GENICAM_ERR_LOGICAL until
+    // SetReference or SetNodeHandle binds it.
     Node();
+    // A reference to a node of a node map.
+    // @param pNode  the node to refer to; null leaves the reference unbound
     explicit Node(INode* pNode);
+    // Drops the reference; the node itself stays in its node map.
     virtual ~Node();
 
+    // Sets the node map the reference belongs to, without binding it to a node.
+    // @param pNodeMap  the node map, or null
     void SetNodeMap(INodeMap* pNodeMap);
     // The node this object refers to, as an opaque handle.
     NodeHandle GetNodeHandle() const;
+    // Binds the reference to the node of a handle taken from GetNodeHandle.
+    // @param handle  the node handle; null unbinds the reference
     void SetNodeHandle(NodeHandle handle);
+    // Binds the reference to a node; null unbinds it.
+    // @param pBase  the node, as any of its interfaces
+    // @throws GENICAM_ERR_DYNAMIC_CAST when the object is not a node
     virtual void SetReference(IBase* pBase);
+    // Binds the reference to a node (or to the node another reference refers to); null
+    // unbinds it. The node map becomes that of the node.
+    // @param pBase  the node
     void SetReference(INode* pBase);
+    // Binds the reference to a selector node; null unbinds it.
+    // @param pBase  the selector node
+    // @throws GENICAM_ERR_DYNAMIC_CAST when the object is not a node
     void SetReference(ISelector* pBase);
 
     // IBase
@@ -83,8 +101,13 @@ private:
 
 class CORVANE_API ValueNode : public virtual Node, public virtual IValue {
 public:
+    // A reference to no node yet: the node calls throw GENICAM_ERR_LOGICAL until
+    // SetReference or SetNodeHandle binds it.
     ValueNode();
+    // A reference to a node of a node map.
+    // @param pNode  the node to refer to; null leaves the reference unbound
     explicit ValueNode(INode* pNode);
+    // Drops the reference; the node itself stays in its node map.
     virtual ~ValueNode();
     virtual void SetReference(IBase* pBase) { Node::SetReference(pBase); }
     void SetReference(INode* pBase) { Node::SetReference(pBase); }
@@ -100,8 +123,13 @@ protected:
 
 class CORVANE_API IntegerNode : public virtual ValueNode, public virtual IInteger {
 public:
+    // A reference to no node yet: the node calls throw GENICAM_ERR_LOGICAL until
+    // SetReference or SetNodeHandle binds it.
     IntegerNode();
+    // A reference to a node of a node map.
+    // @param pNode  the node to refer to; null leaves the reference unbound
     explicit IntegerNode(INode* pNode);
+    // Drops the reference; the node itself stays in its node map.
     virtual ~IntegerNode();
     virtual void SetReference(IBase* pBase) { Node::SetReference(pBase); }
     void SetReference(INode* pBase) { Node::SetReference(pBase); }
@@ -129,8 +157,13 @@ protected:
 
 class CORVANE_API FloatNode : public virtual ValueNode, public virtual IFloat {
 public:
+    // A reference to no node yet: the node calls throw GENICAM_ERR_LOGICAL until
+    // SetReference or SetNodeHandle binds it.
     FloatNode();
+    // A reference to a node of a node map.
+    // @param pNode  the node to refer to; null leaves the reference unbound
     explicit FloatNode(INode* pNode);
+    // Drops the reference; the node itself stays in its node map.
     virtual ~FloatNode();
     virtual void SetReference(IBase* pBase) { Node::SetReference(pBase); }
     void SetReference(INode* pBase) { Node::SetReference(pBase); }
@@ -152,8 +185,9 @@ public:
     virtual int64_t GetDisplayPrecision() const;
     virtual void ImposeMin(double Value);
     virtual void ImposeMax(double Value);
-    // The integer or enumeration node this float is a cast alias of, or null.
+    // The integer node this float is a cast alias of, or null.
     IInteger* GetIntAlias();
+    // The enumeration node this float is a cast alias of, or null.
     IEnumeration* GetEnumAlias();
 
 protected:
@@ -162,8 +196,13 @@ protected:
 
 class CORVANE_API StringNode : public virtual ValueNode, public virtual IString {
 public:
+    // A reference to no node yet: the node calls throw GENICAM_ERR_LOGICAL until
+    // SetReference or SetNodeHandle binds it.
     StringNode();
+    // A reference to a node of a node map.
+    // @param pNode  the node to refer to; null leaves the reference unbound
     explicit StringNode(INode* pNode);
+    // Drops the reference; the node itself stays in its node map.
     virtual ~StringNode();
     virtual void SetReference(IBase* pBase) { Node::SetReference(pBase); }
     void SetReference(INode* pBase) { Node::SetReference(pBase); }
@@ -181,8 +220,13 @@ protected:
 
 class CORVANE_API BooleanNode : public virtual ValueNode, public virtual IBoolean {
 public:
+    // A reference to no node yet: the node calls throw GENICAM_ERR_LOGICAL until
+    // SetReference or SetNodeHandle binds it.
     BooleanNode();
+    // A reference to a node of a node map.
+    // @param pNode  the node to refer to; null leaves the reference unbound
     explicit BooleanNode(INode* pNode);
+    // Drops the reference; the node itself stays in its node map.
     virtual ~BooleanNode();
     virtual void SetReference(IBase* pBase) { Node::SetReference(pBase); }
     void SetReference(INode* pBase) { Node::SetReference(pBase); }
@@ -198,8 +242,13 @@ protected:
 
 class CORVANE_API CommandNode : public virtual ValueNode, public virtual ICommand {
 public:
+    // A reference to no node yet: the node calls throw GENICAM_ERR_LOGICAL until
+    // SetReference or SetNodeHandle binds it.
     CommandNode();
+    // A reference to a node of a node map.
+    // @param pNode  the node to refer to; null leaves the reference unbound
     explicit CommandNode(INode* pNode);
+    // Drops the reference; the node itself stays in its node map.
     virtual ~CommandNode();
     virtual void SetReference(IBase* pBase) { Node::SetReference(pBase); }
     void SetReference(INode* pBase) { Node::SetReference(pBase); }
@@ -214,8 +263,13 @@ protected:
 
 class CORVANE_API CategoryNode : public virtual ValueNode, public virtual ICategory {
 public:
+    // A reference to no node yet: the node calls throw GENICAM_ERR_LOGICAL until
+    // SetReference or SetNodeHandle binds it.
     CategoryNode();
+    // A reference to a node of a node map.
+    // @param pNode  the node to refer to; null leaves the reference unbound
     explicit CategoryNode(INode* pNode);
+    // Drops the reference; the node itself stays in its node map.
     virtual ~CategoryNode();
     virtual void SetReference(IBase* pBase) { Node::SetReference(pBase); }
     void SetReference(INode* pBase) { Node::SetReference(pBase); }
@@ -228,8 +282,13 @@ protected:
 
 class CORVANE_API EnumNode : public virtual ValueNode, public virtual IEnumeration {
 public:
+    // A reference to no node yet: the node calls throw GENICAM_ERR_LOGICAL until
+    // SetReference or SetNodeHandle binds it.
     EnumNode();
+    // A reference to a node of a node map.
+    // @param pNode  the node to refer to; null leaves the reference unbound
     explicit EnumNode(INode* pNode);
+    // Drops the reference; the node itself stays in its node map.
     virtual ~EnumNode();
     virtual void SetReference(IBase* pBase) { Node::SetReference(pBase); }
     void SetReference(INode* pBase) { Node::SetReference(pBase); }
@@ -250,8 +309,13 @@ protected:
 
 class CORVANE_API EnumEntryNode : public virtual ValueNode, public virtual IEnumEntry {
 public:
+    // A reference to no node yet: the node calls throw GENICAM_ERR_LOGICAL until
+    // SetReference or SetNodeHandle binds it.
     EnumEntryNode();
+    // A reference to a node of a node map.
+    // @param pNode  the node to refer to; null leaves the reference unbound
     explicit EnumEntryNode(INode* pNode);
+    // Drops the reference; the node itself stays in its node map.
     virtual ~EnumEntryNode();
     virtual void SetReference(IBase* pBase) { Node::SetReference(pBase); }
     void SetReference(INode* pBase) { Node::SetReference(pBase); }
@@ -267,8 +331,13 @@ protected:
 
 class CORVANE_API RegisterNode : public virtual ValueNode, public virtual IRegister {
 public:
+    // A reference to no node yet: the node calls throw GENICAM_ERR_LOGICAL until
+    // SetReference or SetNodeHandle binds it.
     RegisterNode();
+    // A reference to a node of a node map.
+    // @param pNode  the node to refer to; null leaves the reference unbound
     explicit RegisterNode(INode* pNode);
+    // Drops the reference; the node itself stays in its node map.
     virtual ~RegisterNode();
     virtual void SetReference(IBase* pBase) { Node::SetReference(pBase); }
     void SetReference(INode* pBase) { Node::SetReference(pBase); }
@@ -284,8 +353,13 @@ protected:
 
 class CORVANE_API IntRegNode : public IntegerNode, public RegisterNode {
 public:
+    // A reference to no node yet: the node calls throw GENICAM_ERR_LOGICAL until
+    // SetReference or SetNodeHandle binds it.
     IntRegNode();
+    // A reference to a node of a node map.
+    // @param pNode  the node to refer to; null leaves the reference unbound
     explicit IntRegNode(INode* pNode);
+    // Drops the reference; the node itself stays in its node map.
     virtual ~IntRegNode();
     virtual void SetReference(IBase* pBase) { Node::SetReference(pBase); }
     void SetReference(INode* pBase) { Node::SetReference(pBase); }
@@ -293,8 +367,13 @@ public:
 
 class CORVANE_API FloatRegNode : public FloatNode, public RegisterNode {
 public:
+    // A reference to no node yet: the node calls throw GENICAM_ERR_LOGICAL until
+    // SetReference or SetNodeHandle binds it.
     FloatRegNode();
+    // A reference to a node of a node map.
+    // @param pNode  the node to refer to; null leaves the reference unbound
     explicit FloatRegNode(INode* pNode);
+    // Drops the reference; the node itself stays in its node map.
     virtual ~FloatRegNode();
     virtual void SetReference(IBase* pBase) { Node::SetReference(pBase); }
     void SetReference(INode* pBase) { Node::SetReference(pBase); }
@@ -302,8 +381,13 @@ public:
 
 class CORVANE_API StringRegNode : public StringNode, public RegisterNode {
 public:
+    // A reference to no node yet: the node calls throw GENICAM_ERR_LOGICAL until
+    // SetReference or SetNodeHandle binds it.
     StringRegNode();
+    // A reference to a node of a node map.
+    // @param pNode  the node to refer to; null leaves the reference unbound
     explicit StringRegNode(INode* pNode);
+    // Drops the reference; the node itself stays in its node map.
     virtual ~StringRegNode();
     virtual void SetReference(IBase* pBase) { Node::SetReference(pBase); }
     void SetReference(INode* pBase) { Node::SetReference(pBase); }
@@ -312,7 +396,11 @@ public:
 // The selectors of a feature (and their selectors), iterated like the digits of a counter.
 class CORVANE_API CSelectorSet : public Node, public ISelectorDigit {
 public:
+    // The selectors of a feature, collected once here.
+    // @param pBase  the feature; null gives an empty set
+    // @throws GENICAM_ERR_DYNAMIC_CAST when the object is not a node
     explicit CSelectorSet(IBase* pBase = 0);
+    // Drops the reference; the node itself stays in its node map.
     virtual ~CSelectorSet();
 
     // True when the feature has no selector.
@@ -321,6 +409,9 @@ public:
     virtual bool SetNext(bool Tick = true);
     virtual void Restore();
     virtual Corvane::GenICam::gcstring ToString();
+    // The selectors of the set, outermost first.
+    // @param SelectorList  cleared, then filled with the selectors
+    // @param Incremental  true for only the selectors that the last SetFirst or SetNext changed
     virtual void GetSelectorList(FeatureList_t& SelectorList, bool Incremental = false);
 
 private:

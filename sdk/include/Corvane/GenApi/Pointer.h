@@ -27,21 +27,37 @@ namespace GenApi {
 
 // The full type names used in the messages of the smart pointers.
 inline const char* GenApiTypeName(const IBase*) { return "struct Corvane::GenApi::IBase"; }
+// The full type name of INode.
 inline const char* GenApiTypeName(const INode*) { return "struct Corvane::GenApi::INode"; }
+// The full type name of IValue.
 inline const char* GenApiTypeName(const IValue*) { return "struct Corvane::GenApi::IValue"; }
+// The full type name of ICategory.
 inline const char* GenApiTypeName(const ICategory*) { return "struct Corvane::GenApi::ICategory"; }
+// The full type name of IBoolean.
 inline const char* GenApiTypeName(const IBoolean*) { return "struct Corvane::GenApi::IBoolean"; }
+// The full type name of IInteger.
 inline const char* GenApiTypeName(const IInteger*) { return "struct Corvane::GenApi::IInteger"; }
+// The full type name of IString.
 inline const char* GenApiTypeName(const IString*) { return "struct Corvane::GenApi::IString"; }
+// The full type name of IRegister.
 inline const char* GenApiTypeName(const IRegister*) { return "struct Corvane::GenApi::IRegister"; }
+// The full type name of IEnumeration.
 inline const char* GenApiTypeName(const IEnumeration*) { return "struct Corvane::GenApi::IEnumeration"; }
+// The full type name of IEnumEntry.
 inline const char* GenApiTypeName(const IEnumEntry*) { return "struct Corvane::GenApi::IEnumEntry"; }
+// The full type name of ICommand.
 inline const char* GenApiTypeName(const ICommand*) { return "struct Corvane::GenApi::ICommand"; }
+// The full type name of ISelector.
 inline const char* GenApiTypeName(const ISelector*) { return "struct Corvane::GenApi::ISelector"; }
+// The full type name of IFloat.
 inline const char* GenApiTypeName(const IFloat*) { return "struct Corvane::GenApi::IFloat"; }
+// The full type name of IPort.
 inline const char* GenApiTypeName(const IPort*) { return "struct Corvane::GenApi::IPort"; }
+// The full type name of INodeMap.
 inline const char* GenApiTypeName(const INodeMap*) { return "struct Corvane::GenApi::INodeMap"; }
+// The full type name of INodeMapDyn.
 inline const char* GenApiTypeName(const INodeMapDyn*) { return "struct Corvane::GenApi::INodeMapDyn"; }
+// The full type name of IDeviceInfo.
 inline const char* GenApiTypeName(const IDeviceInfo*) { return "struct Corvane::GenApi::IDeviceInfo"; }
 
 // Throws the logical error of a smart-pointer operator.
@@ -190,23 +206,23 @@ inline bool IsImplemented(const IBase* p) { return p && IsImplemented(p->GetAcce
 // Whether the node can be used now; false for null.
 inline bool IsAvailable(const IBase* p) { return p && IsAvailable(p->GetAccessMode()); }
 
-template <class T, class B>
 // Whether the pointer views a node that can be read now.
+template <class T, class B>
 inline bool IsReadable(const CPointer<T, B>& ptr) {
     return ptr.IsValid() && IsReadable(ptr->GetAccessMode());
 }
-template <class T, class B>
 // Whether the pointer views a node that can be written now.
+template <class T, class B>
 inline bool IsWritable(const CPointer<T, B>& ptr) {
     return ptr.IsValid() && IsWritable(ptr->GetAccessMode());
 }
-template <class T, class B>
 // Whether the pointer views a node that exists on the device.
+template <class T, class B>
 inline bool IsImplemented(const CPointer<T, B>& ptr) {
     return ptr.IsValid() && IsImplemented(ptr->GetAccessMode());
 }
-template <class T, class B>
 // Whether the pointer views a node that can be used now.
+template <class T, class B>
 inline bool IsAvailable(const CPointer<T, B>& ptr) {
     return ptr.IsValid() && IsAvailable(ptr->GetAccessMode());
 }

@@ -39,6 +39,8 @@ public:
     gcstring(size_t count, char ch);
     // A copy.
     gcstring(const gcstring& str);
+    // Takes the text of str, which is left valid but unspecified.
+    // @param str  the string moved from
     gcstring(gcstring&& str) noexcept;
     // Frees the text.
     virtual ~gcstring();
@@ -54,8 +56,14 @@ public:
     gcstring& append(size_t count, char ch);
     // Replaces the text by str.
     gcstring& assign(const gcstring& str);
+    // Replaces the text by count copies of ch.
+    // @return This string.
     gcstring& assign(size_t count, char ch);
+    // Replaces the text by a zero-terminated text; null gives an empty string.
+    // @return This string.
     gcstring& assign(const char* pc);
+    // Replaces the text by n bytes from pc; null gives an empty string.
+    // @return This string.
     gcstring& assign(const char* pc, size_t n);
     // Byte-wise comparison: negative, 0 or positive.
     int compare(const gcstring& str) const;
@@ -67,8 +75,13 @@ public:
     size_t find(char ch, size_t offset = 0) const;
     // Position of the first occurrence of str at or after offset, or npos.
     size_t find(const gcstring& str, size_t offset = 0) const;
+    // Position of the first occurrence of the first count bytes of str at or after offset, or npos.
     size_t find(const gcstring& str, size_t offset, size_t count) const;
+    // Position of the first occurrence of a zero-terminated text at or after offset; npos when
+    // there is none or pc is null.
     size_t find(const char* pc, size_t offset = 0) const;
+    // Position of the first occurrence of the first count bytes of pc at or after offset; npos
+    // when there is none or pc is null.
     size_t find(const char* pc, size_t offset, size_t count) const;
     // Position of the first byte at or after offset that occurs in str, or npos.
     size_t find_first_of(const gcstring& str, size_t offset = 0) const;
@@ -120,10 +133,15 @@ public:
     static void* operator new(std::size_t size);
     static void operator delete(void* p);
 
+    // An empty list.
     gcstring_vector() = default;
+    // Number of strings.
     size_t size() const { return m_items.size(); }
+    // Whether the list has no strings.
     bool empty() const { return m_items.empty(); }
+    // Removes every string.
     void clear() { m_items.clear(); }
+    // Adds a copy of s at the end.
     void push_back(const gcstring& s) { m_items.push_back(s); }
     // The string at position i.
     // @throws CORVANE_ERR_INVALID_INDEX for a position at or beyond size().
