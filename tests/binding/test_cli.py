@@ -1,5 +1,4 @@
 """The tervolo command, run as a user would (a separate process each time)."""
-import importlib.util
 import json
 import os
 import pathlib
@@ -9,9 +8,9 @@ import sys
 
 import numpy as np
 import pytest
+from firmware_images import signed_image
 from PIL import Image
 
-ROOT = pathlib.Path(__file__).resolve().parents[2]
 DATA = pathlib.Path(__file__).resolve().parent / "data" / "firmware"
 
 
@@ -86,12 +85,7 @@ def test_settings_round_trip_and_model_check(tmp_path):
 
 
 def test_update_firmware_dry_run(tmp_path):
-    spec = importlib.util.spec_from_file_location("make_firmware", ROOT / "tools" / "make_firmware.py")
-    make_firmware = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(make_firmware)
-    image = tmp_path / "fw.cfw"
-    make_firmware.write(image, make_firmware.image("Virtual Mono*", "9.9.9", b"\x01" * 4096),
-                        make_firmware.load_key(DATA / "test_signing.key"))
+    image = signed_image(tmp_path / "fw.cfw")
     result = json.loads(tervolo("--json", "update-firmware", "-c", "21000001", image, "--dry-run").stdout)
     assert result["code"] == 0 and any("Dry run" in m for m in result["messages"]), result
 

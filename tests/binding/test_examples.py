@@ -1,11 +1,11 @@
 """Every example runs to the end, as a user would start it, and says what it did."""
-import importlib.util
 import os
 import pathlib
 import subprocess
 import sys
 
 import pytest
+from firmware_images import signed_image
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 EXAMPLES = ROOT / "examples"
@@ -32,13 +32,7 @@ def test_every_example_is_run():
 
 
 def firmware_file(folder):
-    spec = importlib.util.spec_from_file_location("make_firmware", ROOT / "tools" / "make_firmware.py")
-    make_firmware = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(make_firmware)
-    path = folder / "fw.cfw"
-    make_firmware.write(path, make_firmware.image("Virtual Mono*", "9.9.9", b"\x02" * 4096),
-                        make_firmware.load_key(KEYS / "test_signing.key"))
-    return path
+    return signed_image(folder / "fw.cfw", payload=b"\x02" * 4096)
 
 
 @pytest.mark.parametrize("name", sorted(EXPECTED))

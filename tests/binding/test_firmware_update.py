@@ -3,19 +3,15 @@ checks that refuse an image before anything is written, the A/B switch and its i
 import ctypes
 import gc
 import hashlib
-import importlib.util
 import os
 import pathlib
 
 import pytest
 import Tervolo
 from cryptography.hazmat.primitives.asymmetric.ed25519 import Ed25519PrivateKey
+from firmware_images import make_firmware
 
-ROOT = pathlib.Path(__file__).resolve().parents[2]
 DATA = pathlib.Path(__file__).resolve().parent / "data" / "firmware"
-_spec = importlib.util.spec_from_file_location("make_firmware", ROOT / "tools" / "make_firmware.py")
-make_firmware = importlib.util.module_from_spec(_spec)
-_spec.loader.exec_module(make_firmware)
 
 MONO, COLOR = "21000001", "21000002"
 MessageCallback = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_char_p)
