@@ -56,7 +56,7 @@ DEVICES = {
 }
 SCOPES = tuple(DEVICES)
 ATTRIBUTE_KEYS = {"access", "unit", "min", "max", "pmax", "inc", "default", "length", "repr",
-                  "visibility", "selected", "plocked", "indexed", "sensor", "interface"}
+                  "visibility", "selected", "plocked", "indexed", "sensor", "interface", "cached"}
 # interface=GigE|USB3: the feature exists on cameras of that transport only (DeviceTLType).
 INTERFACE_TL_TYPES = {"GigE": "GigEVision", "USB3": "USB3Vision"}
 # Sensors a camera feature or pixel format can depend on (sensor=...; sensor_pixel_formats.tsv):
@@ -626,8 +626,11 @@ def _register_body(x, f, depth, sign=None):
     x.leaf("Length", f.length, depth)
     x.leaf("AccessMode", f.access(), depth)
     x.leaf("pPort", "Device", depth)
-    # The device changes read-only registers by itself (counters, status), so never cache them.
-    x.leaf("Cachable", "WriteThrough" if f.access() == "RW" else "NoCache", depth)
+    # The device changes read-only registers by itself (counters, status), so they are not
+    # cached, except those marked cached=1: values the device rewrites at once whenever their
+    # inputs change (derived sizes, the stream lock), which every connected map hears of.
+    cached = f.access() == "RW" or f.attrs.get("cached") == "1"
+    x.leaf("Cachable", "WriteThrough" if cached else "NoCache", depth)
     if sign:
         x.leaf("Sign", sign, depth)
     if f.kind not in ("string", "register"):

@@ -320,8 +320,47 @@ AcquisitionSettings CameraDevice::ReadSettings() {
     return s;
 }
 
-AcquisitionSettings CameraDevice::UpdateDerivedFeatures(Derived derived) {
-    const AcquisitionSettings s = ReadSettings();
+bool CameraDevice::RereadSetting(AcquisitionSettings& s, std::string_view feature) {
+    struct IntSetting {
+        const char* feature;
+        size_t AcquisitionSettings::*field;
+    };
+    static const IntSetting kSizes[] = {{"Width", &AcquisitionSettings::width},
+                                        {"Height", &AcquisitionSettings::height},
+                                        {"OffsetX", &AcquisitionSettings::offsetX},
+                                        {"OffsetY", &AcquisitionSettings::offsetY}};
+    for (const auto& setting : kSizes)
+        if (feature == setting.feature) {
+            s.*setting.field = static_cast<size_t>(m_device.ReadInt(setting.feature));
+            return true;
+        }
+    if (feature == "ExposureTime") {
+        s.exposureTimeUs = m_device.ReadFloat("ExposureTime");
+    } else if (feature == "AcquisitionFrameRate") {
+        s.acquisitionFrameRate = m_device.ReadFloat("AcquisitionFrameRate");
+    } else if (feature == "AcquisitionFrameRateEnable") {
+        s.acquisitionFrameRateEnable = m_device.ReadInt("AcquisitionFrameRateEnable") != 0;
+    } else if (feature == "PixelFormat") {
+        s.pixelFormat = m_features->PixelFormat.GetValue();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+AcquisitionSettings CameraDevice::UpdateDerivedFeatures(Derived derived, std::string_view written) {
+    // A host write of one plain setting, with nothing else written since the settings were
+    // read (no automatic control, no frame, no other feature), changes only that setting.
+    AcquisitionSettings s;
+    if (!written.empty() && !m_streaming && m_settingsCache &&
+        m_device.Space().WriteCount() == m_settingsCacheWrites + 1) {
+        s = *m_settingsCache;
+        if (!RereadSetting(s, written)) s = ReadSettings();
+    } else {
+        s = ReadSettings();
+    }
+    // Whatever fails below, the cache must not outlive this write.
+    m_settingsCache.reset();
     try {
         if (derived == Derived::All) {
             const size_t payload = PayloadSize(s);
@@ -332,7 +371,10 @@ AcquisitionSettings CameraDevice::UpdateDerivedFeatures(Derived derived) {
         m_device.WriteFloatIfChanged("AcquisitionResultingFrameRate", ResultingFrameRate(s));
     } catch (const Exception&) {
         // An inconsistent region while the user is still changing it: derived values wait.
+        return s;
     }
+    m_settingsCache = s;
+    m_settingsCacheWrites = m_device.Space().WriteCount();
     return s;
 }
 
@@ -368,12 +410,14 @@ void CameraDevice::OnDeviceWrite(int64_t address, int64_t length) {
             if (m_initialized) UpdateDerivedFeatures(Derived::All);
         } else if (m_initialized && AffectsGeometry(feature)) {
             // While streaming only the offsets get here (the rest is locked): the region moves.
-            const AcquisitionSettings settings = UpdateDerivedFeatures(Derived::All);
+            const AcquisitionSettings settings = UpdateDerivedFeatures(Derived::All, feature);
             if (m_streaming) m_engine.UpdateSettings(settings);
         } else if (m_initialized && (IsLiveSetting(feature) || PipelineControl::Handles(feature))) {
-            if (PipelineControl::Handles(feature)) m_pipeline.OnWrite(feature);
+            const bool pipeline = PipelineControl::Handles(feature);
+            if (pipeline) m_pipeline.OnWrite(feature);
             // Live settings leave the geometry alone: only the resulting frame rate may move.
-            const AcquisitionSettings settings = UpdateDerivedFeatures(Derived::FrameRate);
+            const AcquisitionSettings settings =
+                UpdateDerivedFeatures(Derived::FrameRate, pipeline ? std::string_view{} : feature);
             if (m_streaming) m_engine.UpdateSettings(settings);
         }
     } catch (const Exception& e) {
@@ -426,6 +470,7 @@ void CameraDevice::LoadUserSet() {
 
 void CameraDevice::PowerUp() {
     std::lock_guard lock(m_mutex);
+    m_settingsCache.reset();
     m_clock->Reset();
     const int set = static_cast<int>(m_device.ReadInt("UserSetDefault"));
     try {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <map>
 #include <set>
@@ -113,6 +114,9 @@ private:
     // The device's node map goes offline with DeInit (and comes back with Init).
     void Disconnect();
     AcquisitionSettings ReadSettings();
+    // The settings last read and the device space's write count they reflect.
+    std::optional<AcquisitionSettings> m_settingsCache;
+    uint64_t m_settingsCacheWrites = 0;
     void OnDeviceWrite(int64_t address, int64_t length);
     void OnStreamWrite(int64_t address, int64_t length);
     void RefreshStreamCounters();
@@ -126,8 +130,12 @@ private:
     void CheckSettings();
     // Rewrites the features derived from the settings (only those that changed); returns the
     // settings it read.
+    // `written` names the feature a host write just changed: when nothing else was written
+    // since the settings were last read, only that setting is read again.
     enum class Derived { All, FrameRate };
-    AcquisitionSettings UpdateDerivedFeatures(Derived derived);
+    AcquisitionSettings UpdateDerivedFeatures(Derived derived, std::string_view written = {});
+    // Refreshes the one setting `feature` holds in `s`; false when it is not a plain setting.
+    bool RereadSetting(AcquisitionSettings& s, std::string_view feature);
     void OnFrame(const FrameHandle& frame);
     // While automatic controls run, the engine takes the settings they wrote (skipped when a
     // user call holds the camera; the next frame tries again).

@@ -12,7 +12,10 @@ struct ThreadState {
     const char* stackBase = nullptr;
 };
 
-thread_local ThreadState t_state;
+// Initial-exec: every node operation reads it several times, and the general model's lookup
+// call cost more than the operation's own bookkeeping. It is 24 bytes, well within the space
+// the loader keeps for libraries opened later.
+thread_local ThreadState t_state __attribute__((tls_model("initial-exec")));
 std::atomic<uint64_t> g_nextGeneration{1};
 
 const char* StackPosition() { return static_cast<const char*>(__builtin_frame_address(0)); }

@@ -166,6 +166,10 @@ public:
     // A category's features: children it lists without reading their values.
     std::vector<NodeImpl*> features;
     std::vector<CallbackHandleType> callbacks;
+    // Bookkeeping of the map's change walks (under the map's lock): the last walk that
+    // visited the node, and whether its callbacks are due.
+    uint64_t walkMark = 0;
+    bool pending = false;
     int64_t pollElapsed = 0;
     bool isFeature = false;
 

@@ -250,15 +250,37 @@ void NodeMapImpl::NotifyChanged(NodeImpl* node, bool invalidateSelf) {
         Mutate([&] { NotifyChanged(node, invalidateSelf); });
         return;
     }
-    std::vector<NodeImpl*> queue{node};
-    std::unordered_set<NodeImpl*> seen{node};
+    // Breadth first over the dependents, each node once (marked with this walk's number).
+    std::vector<NodeImpl*> nested;
+    std::vector<NodeImpl*>& queue = m_walking ? nested : m_walkQueue;
+    struct WalkGuard {
+        bool& walking;
+        const bool outermost;
+        explicit WalkGuard(bool& w) : walking(w), outermost(!w) { walking = true; }
+        ~WalkGuard() {
+            if (outermost) walking = false;
+        }
+    } guard(m_walking);
+    const uint64_t mark = ++m_walkMark;
+    queue.clear();
+    queue.push_back(node);
+    node->walkMark = mark;
     for (size_t i = 0; i < queue.size(); ++i) {
         NodeImpl* n = queue[i];
         if (n != node || invalidateSelf) n->InvalidateCache();
-        if (m_pendingSet.insert(n).second) m_pending.push_back(n);
+        AddPending(n);
         for (NodeImpl* d : n->dependents)
-            if (seen.insert(d).second) queue.push_back(d);
+            if (d->walkMark != mark) {
+                d->walkMark = mark;
+                queue.push_back(d);
+            }
     }
+}
+
+void NodeMapImpl::AddPending(NodeImpl* node) {
+    if (node->pending) return;
+    node->pending = true;
+    m_pending.push_back(node);
 }
 
 void NodeMapImpl::FirePending(bool swallow) {
@@ -266,7 +288,7 @@ void NodeMapImpl::FirePending(bool swallow) {
     while (!m_pending.empty()) {
         std::vector<NodeImpl*> batch;
         batch.swap(m_pending);
-        m_pendingSet.clear();
+        for (NodeImpl* node : batch) node->pending = false;
         ++m_firing;
         for (ECallbackType type : {cbPostInsideLock, cbPostOutsideLock}) {
             for (NodeImpl* node : batch) {
@@ -429,7 +451,7 @@ void NodeMapImpl::InvalidateNodes() const {
         NoteChange();
         for (const auto& n : m_nodes) {
             n->InvalidateCache();
-            if (self->m_pendingSet.insert(n.get()).second) self->m_pending.push_back(n.get());
+            self->AddPending(n.get());
         }
     });
 }
@@ -549,8 +571,8 @@ void NodeMapImpl::ClearAllNodes() {
     m_byName.clear();
     m_ports.clear();
     m_polled.clear();
+    for (NodeImpl* node : m_pending) node->pending = false;
     m_pending.clear();
-    m_pendingSet.clear();
     m_info = XmlDescription();
     m_loaded = false;
 }

@@ -154,8 +154,12 @@ private:
 
     mutable uint64_t m_changeEpoch = 1;
     int m_depth = 0;
-    std::vector<NodeImpl*> m_pending;
-    std::unordered_set<NodeImpl*> m_pendingSet;
+    std::vector<NodeImpl*> m_pending;  // nodes whose callbacks are due (NodeImpl::pending)
+    void AddPending(NodeImpl* node);
+    // The change walk's queue, kept between walks so that a write allocates nothing.
+    std::vector<NodeImpl*> m_walkQueue;
+    uint64_t m_walkMark = 0;
+    bool m_walking = false;
 
     std::map<CallbackHandleType, Registration> m_callbacks;
     int m_firing = 0;

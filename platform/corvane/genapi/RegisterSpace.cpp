@@ -34,7 +34,7 @@ size_t RegisterSpace::Offset(int64_t address, int64_t length) const {
 }
 
 void RegisterSpace::Read(void* pBuffer, int64_t Address, int64_t Length) {
-    Hook hook;
+    std::shared_ptr<const Hook> hook;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_accessMode != RO && m_accessMode != RW)
@@ -42,22 +42,23 @@ void RegisterSpace::Read(void* pBuffer, int64_t Address, int64_t Length) {
         Offset(Address, Length);
         hook = m_readHook;
     }
-    if (hook) hook(Address, Length);
+    if (hook) (*hook)(Address, Length);
     std::lock_guard<std::mutex> lock(m_mutex);
     if (Length > 0) std::memcpy(pBuffer, m_bytes.data() + Offset(Address, Length), static_cast<size_t>(Length));
 }
 
 void RegisterSpace::Write(const void* pBuffer, int64_t Address, int64_t Length) {
-    Hook hook;
+    std::shared_ptr<const Hook> hook;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_accessMode != WO && m_accessMode != RW)
             CORVANE_THROW(GENICAM_ERR_ACCESS, "The register space cannot be written");
         const size_t offset = Offset(Address, Length);
         if (Length > 0) std::memcpy(m_bytes.data() + offset, pBuffer, static_cast<size_t>(Length));
+        m_writeCount.fetch_add(1, std::memory_order_acq_rel);
         hook = m_writeHook;
     }
-    if (hook) hook(Address, Length);
+    if (hook) (*hook)(Address, Length);
 }
 
 void RegisterSpace::DeviceRead(int64_t address, void* buffer, int64_t length) const {
@@ -67,14 +68,16 @@ void RegisterSpace::DeviceRead(int64_t address, void* buffer, int64_t length) co
 }
 
 void RegisterSpace::DeviceWrite(int64_t address, const void* buffer, int64_t length) {
-    std::vector<Hook> listeners;
+    std::shared_ptr<const std::vector<Hook>> listeners;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         const size_t offset = Offset(address, length);
         if (length > 0) std::memcpy(m_bytes.data() + offset, buffer, static_cast<size_t>(length));
-        for (const auto& l : m_listeners) listeners.push_back(l.second);
+        m_writeCount.fetch_add(1, std::memory_order_acq_rel);
+        listeners = m_listenerList;
     }
-    for (const Hook& l : listeners) l(address, length);
+    if (listeners)
+        for (const Hook& l : *listeners) l(address, length);
 }
 
 uint64_t RegisterSpace::ReadUInt(int64_t address, int length, EEndianess endianess) const {
@@ -141,24 +144,32 @@ void RegisterSpace::WriteString(int64_t address, int64_t length, const std::stri
 
 void RegisterSpace::SetWriteHook(Hook hook) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_writeHook = std::move(hook);
+    m_writeHook = hook ? std::make_shared<const Hook>(std::move(hook)) : nullptr;
 }
 
 void RegisterSpace::SetReadHook(Hook hook) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_readHook = std::move(hook);
+    m_readHook = hook ? std::make_shared<const Hook>(std::move(hook)) : nullptr;
 }
 
 int RegisterSpace::AddChangeListener(Hook listener) {
     std::lock_guard<std::mutex> lock(m_mutex);
     const int id = m_nextListener++;
     m_listeners[id] = std::move(listener);
+    RebuildListenerList();
     return id;
 }
 
 void RegisterSpace::RemoveChangeListener(int id) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_listeners.erase(id);
+    RebuildListenerList();
+}
+
+void RegisterSpace::RebuildListenerList() {
+    auto list = std::make_shared<std::vector<Hook>>();
+    for (const auto& l : m_listeners) list->push_back(l.second);
+    m_listenerList = list->empty() ? nullptr : std::move(list);
 }
 
 }  // namespace Corvane::GenApi::impl

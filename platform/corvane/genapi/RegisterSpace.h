@@ -9,6 +9,7 @@
 // space's lock held, so they may use the space again.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -50,6 +51,10 @@ public:
     std::string ReadString(int64_t address, int64_t length) const;
     void WriteString(int64_t address, int64_t length, const std::string& text);
 
+    // How many writes (host and device) the space has taken: a reader that cached values
+    // derived from the registers knows by it whether anything else changed them since.
+    uint64_t WriteCount() const { return m_writeCount.load(std::memory_order_acquire); }
+
     // Called after each host write, and before each host read.
     void SetWriteHook(Hook hook);
     void SetReadHook(Hook hook);
@@ -61,14 +66,19 @@ public:
 
 private:
     size_t Offset(int64_t address, int64_t length) const;
+    void RebuildListenerList();  // under m_mutex
 
     mutable std::mutex m_mutex;
     std::vector<uint8_t> m_bytes;
     int64_t m_base;
     EAccessMode m_accessMode;
-    Hook m_writeHook, m_readHook;
+    // Shared, immutable snapshots: an access takes a reference under the lock and calls them
+    // after it, without copying the functions or allocating.
+    std::shared_ptr<const Hook> m_writeHook, m_readHook;
     std::map<int, Hook> m_listeners;
+    std::shared_ptr<const std::vector<Hook>> m_listenerList;
     int m_nextListener = 1;
+    std::atomic<uint64_t> m_writeCount{0};
     std::shared_ptr<void> m_alive = std::make_shared<int>(0);
 };
 
