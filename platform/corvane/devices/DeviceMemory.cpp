@@ -52,8 +52,11 @@ void DeviceMemory::Invalidate(int64_t address, int64_t length) {
 }
 
 const RegisterSlot& DeviceMemory::Slot(std::string_view feature) const {
+    auto& recent = m_recent[(reinterpret_cast<uintptr_t>(feature.data()) >> 3) % kRecentSlots];
+    if (const RegisterSlot* hit = recent.load(std::memory_order_relaxed); hit && feature == hit->feature) return *hit;
     auto it = m_slots.find(feature);
     if (it == m_slots.end()) CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, m_deviceName << " has no register for " << feature);
+    recent.store(it->second, std::memory_order_relaxed);
     return *it->second;
 }
 

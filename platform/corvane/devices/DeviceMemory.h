@@ -3,6 +3,8 @@
 // earlier never dangle.
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -60,6 +62,11 @@ private:
     std::unique_ptr<GenApi::impl::NodeMapImpl> m_map;
     // Keyed by the slot tables' static names: lookups by literal allocate nothing.
     std::unordered_map<std::string_view, const Virtual::RegisterSlot*> m_slots;
+    // Recent look-ups by the address of the name's text: callers name features by literals, so
+    // the next look-up of the same literal skips hashing. A hit is checked against the slot's
+    // own name, so any other text at that address simply misses.
+    static constexpr size_t kRecentSlots = 64;
+    mutable std::array<std::atomic<const Virtual::RegisterSlot*>, kRecentSlots> m_recent{};
     std::unordered_map<int64_t, const Virtual::RegisterSlot*> m_byAddress;
 };
 
