@@ -1,6 +1,7 @@
 """The control path and the consumer frame path side by side with a peer camera library:
 Tervolo's virtual camera against Aravis's fake camera (in process, its fake interface only),
-the same operations in one run, printed as one table of ratios with this process's references
+and the EMVA reference GenApi (PyPI `genicam`, bench-only) for loading a description and reading
+its nodes by name, the same operations in one run, printed as one table of ratios with this process's references
 (an empty Python call, numpy.copy of one frame), all as CPU time of the calling thread except frames/s.
 
 The peer runs in a subprocess (peer_aravis.py) with an interpreter that can import its GObject
@@ -85,6 +86,14 @@ def tervolo_operations(xml, names):
             integer(get(name)).GetValue()
 
     out["read_all"] = best_of(read_all, 3)
+    first = names[0]
+
+    def map_lookups():
+        get, integer = nm.GetNode, Tervolo.CIntegerPtr
+        for _ in range(CALLS):
+            integer(get(first)).GetValue()
+
+    out["lookup_read_map"] = best_of(map_lookups) / CALLS
     del nm
 
     system = Tervolo.System.GetInstance()
@@ -154,6 +163,18 @@ def peer_interpreter():
     return None
 
 
+def reference_genapi_operations(xml, names):
+    """The EMVA reference GenApi (PyPI `genicam`, bench-only) in a subprocess of this venv."""
+    request = json.dumps({"calls": CALLS, "xml": xml, "names": names})
+    result = subprocess.run([sys.executable, os.path.join(HERE, "peer_genapi.py")], input=request,
+                            capture_output=True, text=True, timeout=600)
+    if result.returncode != 0:
+        lines = result.stderr.strip().splitlines() or ["no output"]
+        print("(the reference GenApi failed: " + lines[-1] + "; pip install -r bench/requirements-bench.txt)")
+        return {}
+    return json.loads(result.stdout)
+
+
 def peer_operations(xml, names):
     python = peer_interpreter()
     if python is None:
@@ -171,7 +192,8 @@ def peer_operations(xml, names):
 ROWS = [  # key, label, unit scale, unit
     ("width_write", "Feature write Width.SetValue", 1e6, "us"),
     ("exposure_write", "Feature write ExposureTime.SetValue", 1e6, "us"),
-    ("lookup_read", "Node lookup by name + read", 1e6, "us"),
+    ("lookup_read", "Camera node lookup by name + read (Width)", 1e6, "us"),
+    ("lookup_read_map", f"Node lookup by name + read ({NODES:,}-node map)", 1e6, "us"),
     ("xml_load", f"Load a {NODES:,}-node description", 1e3, "ms"),
     ("read_all", f"Read all {NODES:,} nodes by name", 1e3, "ms"),
     ("consumer_cpu", f"Consumer CPU per {WIDTH}x{HEIGHT} frame", 1e6, "us"),
@@ -189,16 +211,22 @@ def main():
         ref = references()
         ours = tervolo_operations(xml, names)
         peer = peer_operations(xml, names)
+        reference = reference_genapi_operations(xml, names)
     finally:
         os.unlink(config.name)
 
-    print(f"| Operation | Tervolo | Aravis (fake camera) | Tervolo / Aravis |")
-    print(f"|---|---|---|---|")
+    print("| Operation | Tervolo | Aravis (fake camera) | Tervolo / Aravis | EMVA reference GenApi | Tervolo / reference |")
+    print("|---|---|---|---|---|---|")
     for key, label, scale, unit in ROWS:
-        theirs = peer.get(key)
-        ratio = (ours[key] / theirs if key != "fps" else theirs / ours[key]) if theirs else None
-        print(f"| {label} | {ours[key] * scale:,.2f} {unit} | "
-              + (f"{theirs * scale:,.2f} {unit} | {ratio:.2f}x |" if theirs else "n/a | n/a |"))
+        cells = [label, f"{ours[key] * scale:,.2f} {unit}"]
+        for other in (peer, reference):
+            theirs = other.get(key)
+            if theirs:
+                ratio = ours[key] / theirs if key != "fps" else theirs / ours[key]
+                cells += [f"{theirs * scale:,.2f} {unit}", f"{ratio:.2f}x"]
+            else:
+                cells += ["-", "-"]
+        print("| " + " | ".join(cells) + " |")
     print(f"\nReferences in this process: empty Python call {ref['empty_call'] * 1e9:.0f} ns; "
           f"numpy.copy of one frame {ref['frame_copy'] * 1e6:.0f} us idle, "
           f"{ours['streaming_copy'] * 1e6:.0f} us while the camera streams")
@@ -206,7 +234,7 @@ def main():
         goal = copy * 1.1 + 20e-6
         print(f"Consumer CPU per frame: {ours['consumer_cpu'] * 1e6:.0f} us = {ours['consumer_cpu'] / goal:.2f}x the "
               f"goal with numpy.copy {label} (1.1 x copy + 20 us = {goal * 1e6:.0f} us)")
-    print("(Tervolo / Aravis < 1 means Tervolo is faster; for frames/s the ratio is Aravis / Tervolo)")
+    print("(a ratio below 1 means Tervolo is faster; for frames/s the ratio is the peer's / Tervolo's)")
 
 
 if __name__ == "__main__":
