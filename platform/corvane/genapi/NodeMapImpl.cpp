@@ -139,9 +139,9 @@ void CheckReferences(const std::vector<std::unique_ptr<NodeImpl>>& nodes) {
 }
 
 void MarkFeatures(const NodeIndex& byName) {
-    auto root = byName.find("Root");
-    if (root == byName.end()) return;
-    std::vector<NodeImpl*> stack{root->second};
+    NodeImpl* root = byName.Find("Root");
+    if (!root) return;
+    std::vector<NodeImpl*> stack{root};
     while (!stack.empty()) {
         NodeImpl* n = stack.back();
         stack.pop_back();
@@ -178,7 +178,7 @@ void NodeMapImpl::Load(const XmlDescription& description) {
     nodes.reserve(description.nodes.size());
     for (const XmlNode& desc : description.nodes) {
         std::unique_ptr<NodeImpl> node = CreateNode(*this, desc);
-        if (!byName.emplace(desc.name, node.get()).second)
+        if (!byName.Insert(desc.name, node.get()))
             ThrowDescriptionError(desc.source, desc.line, "a node named '" + desc.name + "' is defined twice");
         nodes.push_back(std::move(node));
     }
@@ -211,15 +211,11 @@ NodeImpl* NodeMapImpl::Find(std::string_view name) const {
     std::lock_guard<std::recursive_mutex> lock(m_core->mutex);
     if (name.starts_with("Std::")) name.remove_prefix(5);
     else if (name.starts_with("Cust::")) name.remove_prefix(6);
-    auto it = m_byName.find(name);
-    return it == m_byName.end() ? nullptr : it->second;
+    return m_byName.Find(name);
 }
 
 NodeImpl* NodeMapImpl::FindBuilding(const std::string& name) const {
-    if (m_building) {
-        auto it = m_building->find(name);
-        return it == m_building->end() ? nullptr : it->second;
-    }
+    if (m_building) return m_building->Find(name);
     return Find(name);
 }
 
@@ -568,7 +564,7 @@ void NodeMapImpl::ClearAllNodes() {
         m_graveyard.push_back(std::move(n));
     }
     m_nodes.clear();
-    m_byName.clear();
+    m_byName.Clear();
     m_ports.clear();
     m_polled.clear();
     for (NodeImpl* node : m_pending) node->pending = false;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Corvane/GenApi/GenApi.h"
+#include "genapi/NameIndex.h"
 #include "genapi/XmlDescription.h"
 
 namespace Corvane::GenApi::impl {
@@ -34,11 +35,7 @@ struct MapCore {
 constexpr int kMaxReferenceChain = 256;
 
 // Nodes by name, looked up with any string form without building a std::string.
-struct NodeNameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>{}(name); }
-};
-using NodeIndex = std::unordered_map<std::string, NodeImpl*, NodeNameHash, std::equal_to<>>;
+using NodeIndex = NameIndex;
 
 class NodeMapImpl : public virtual INodeMapDyn, public virtual IDeviceInfo, public virtual IDestroy {
 public:
