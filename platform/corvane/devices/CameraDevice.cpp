@@ -383,6 +383,30 @@ void CameraDevice::OnDeviceWrite(int64_t address, int64_t length) {
     if (!slot) return;
     const std::string_view feature = slot->feature;
     std::lock_guard lock(m_mutex);
+    // The plain settings (region, format, exposure, gain, ...) belong to no behaviour handler
+    // and are no commands: they skip the handlers' checks, which cost more than their update.
+    const bool geometry = AffectsGeometry(feature);
+    if (geometry || IsLiveSetting(feature)) {
+        if (!m_initialized) return;
+        try {
+            if (geometry) {
+                // While streaming only the offsets get here (the rest is locked): the region moves.
+                const AcquisitionSettings settings = UpdateDerivedFeatures(Derived::All, feature);
+                if (m_streaming) m_engine.UpdateSettings(settings);
+            } else {
+                const bool pipeline = PipelineControl::Handles(feature);
+                if (pipeline) m_pipeline.OnWrite(feature);
+                // Live settings leave the geometry alone: only the resulting frame rate may move.
+                const AcquisitionSettings settings =
+                    UpdateDerivedFeatures(Derived::FrameRate, pipeline ? std::string_view{} : feature);
+                if (m_streaming) m_engine.UpdateSettings(settings);
+            }
+        } catch (const Exception& e) {
+            CORVANE_LOG(LOG_LEVEL_WARN, "Camera", "Camera " << m_identity.serialNumber << ": " << feature << ": "
+                                                            << e.GetErrorMessage());
+        }
+        return;
+    }
     try {
         if (FileAccess::Handles(feature)) {
             m_fileAccess.OnWrite(feature, m_streaming);
@@ -408,16 +432,10 @@ void CameraDevice::OnDeviceWrite(int64_t address, int64_t length) {
             m_device.WriteInt("TimestampLatchValue", static_cast<int64_t>(m_clock->Latch()));
         } else if (m_chunkFeatures.OnWrite(feature, m_device)) {
             if (m_initialized) UpdateDerivedFeatures(Derived::All);
-        } else if (m_initialized && AffectsGeometry(feature)) {
-            // While streaming only the offsets get here (the rest is locked): the region moves.
-            const AcquisitionSettings settings = UpdateDerivedFeatures(Derived::All, feature);
-            if (m_streaming) m_engine.UpdateSettings(settings);
-        } else if (m_initialized && (IsLiveSetting(feature) || PipelineControl::Handles(feature))) {
-            const bool pipeline = PipelineControl::Handles(feature);
-            if (pipeline) m_pipeline.OnWrite(feature);
-            // Live settings leave the geometry alone: only the resulting frame rate may move.
-            const AcquisitionSettings settings =
-                UpdateDerivedFeatures(Derived::FrameRate, pipeline ? std::string_view{} : feature);
+        } else if (m_initialized && PipelineControl::Handles(feature)) {
+            m_pipeline.OnWrite(feature);
+            // The pipeline leaves the geometry alone: only the resulting frame rate may move.
+            const AcquisitionSettings settings = UpdateDerivedFeatures(Derived::FrameRate);
             if (m_streaming) m_engine.UpdateSettings(settings);
         }
     } catch (const Exception& e) {

@@ -155,15 +155,13 @@ int64_t RegisterBase::Address() {
     return m_lastAddress;
 }
 
-bool RegisterBase::Overlaps(int64_t address, int64_t length) {
-    if (m_lastAddress < 0) {
-        try {
-            Address();
-        } catch (const Exception&) {
-            return false;
-        }
+bool RegisterBase::LearnRange() {
+    try {
+        Address();
+    } catch (const Exception&) {
+        return false;
     }
-    return m_lastAddress < address + length && address < m_lastAddress + m_lastLength;
+    return m_lastAddress >= 0;
 }
 
 const std::vector<uint8_t>& RegisterBase::ReadRegister(bool ignoreCache) {

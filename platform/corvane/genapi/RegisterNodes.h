@@ -78,7 +78,10 @@ public:
     // Writes the whole register.
     void WriteRegister(const std::vector<uint8_t>& bytes);
     // True when the register's last known range overlaps [address, address + length).
-    bool Overlaps(int64_t address, int64_t length);
+    bool Overlaps(int64_t address, int64_t length) {
+        if (m_lastAddress < 0 && !LearnRange()) return false;
+        return m_lastAddress < address + length && address < m_lastAddress + m_lastLength;
+    }
     // True when address and length are constants of the description.
     bool HasFixedRange() const { return m_addressRefs.empty() && m_indexes.empty() && !m_lengthRef && m_length > 0; }
     bool CacheValid() const { return m_cacheValid; }
@@ -109,6 +112,7 @@ protected:
     bool m_cacheValid = false;
     int64_t m_cacheAddress = -1;
     int64_t m_lastAddress = -1, m_lastLength = 0;
+    bool LearnRange();  // computes the range once; false when it cannot be computed
 };
 
 class RegisterImpl : public RegisterBase {
