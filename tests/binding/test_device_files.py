@@ -12,8 +12,8 @@ from device_helpers import SERIAL, wait_until
 
 CAPACITY = 128 + (64 << 20) + 32  # UserFile1: the largest firmware image
 # Settings a user set carries, away from their factory values.
-SETTINGS = [("ExposureTime", 4321.5), ("Gain", 6.25), ("BlackLevel", 1.5), ("Width", 640), ("OffsetX", 16),
-            ("PixelFormat", "Mono12p"), ("ReverseX", True), ("Gamma", 0.75), ("TriggerMode", "On")]
+SETTINGS = [("ExposureTime", 4321.123456789), ("Gain", 6.1), ("BlackLevel", 1.5), ("Width", 640), ("OffsetX", 16),
+            ("PixelFormat", "Mono12p"), ("ReverseX", True), ("Gamma", 0.7), ("TriggerMode", "On")]
 
 
 def node(cam, name):
@@ -74,13 +74,14 @@ def test_a_user_set_exported_and_imported_elsewhere_loads_the_same_settings(cam)
     # The documented text form, checked with zlib's own CRC.
     lines = body_of(exported).decode().splitlines()
     assert lines[:2] == ["CorvaneUserSet\t1", f"Model\t{cam.DeviceModelName.GetValue()}"]
-    assert "ExposureTime\t4321.5" in lines and "PixelFormat\tMono12p" in lines
+    values = dict(line.split("\t", 1) for line in lines)
+    assert float(values["ExposureTime"]) == 4321.123456789 and values["PixelFormat"] == "Mono12p"
     assert exported == with_crc(body_of(exported))
 
     assert write_file(cam, "UserSet1", exported) == "Success"
     assert read_file(cam, "UserSet1") == exported
     load(cam, Tervolo.UserSetSelector_Default)
-    assert cam.ExposureTime.GetValue() != 4321.5
+    assert cam.ExposureTime.GetValue() != 4321.123456789
     load(cam, Tervolo.UserSetSelector_UserSet1)
     assert [(name, get_value(cam, name, value)) for name, value in SETTINGS] == SETTINGS
 

@@ -127,10 +127,14 @@ std::string FormatUserSet(const UserSetValues& values, const std::string& modelN
         }
         out += '\n';
     }
+    return WithChecksum(std::move(out));
+}
+
+std::string WithChecksum(std::string body) {
     char crc[16];
-    std::snprintf(crc, sizeof crc, "%08x", Crc32(out));
-    out.append(kCrcKey).append(crc).append("\n");
-    return out;
+    std::snprintf(crc, sizeof crc, "%08x", Crc32(body));
+    body.append(kCrcKey).append(crc).append("\n");
+    return body;
 }
 
 std::string ParseUserSet(std::span<const uint8_t> file, const std::string& modelName, const UserSetValues& factory,

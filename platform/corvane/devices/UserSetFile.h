@@ -34,6 +34,8 @@ using UserSetValues = std::vector<SavedRegister>;
 bool IsUserSetRegister(const Virtual::RegisterSlot& slot);
 
 std::string FormatUserSet(const UserSetValues& values, const std::string& modelName);
+// `body` (every line before the checksum) closed by its CRC32 line.
+std::string WithChecksum(std::string body);
 
 // Reads a user-set file into `out` (which starts as the factory values); returns an empty text
 // when the file is sound, otherwise what is wrong (and `out` is untouched).
