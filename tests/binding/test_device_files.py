@@ -134,6 +134,16 @@ def test_an_unsound_set_is_refused_and_the_old_one_kept(cam, color_camera, damag
     assert cam.ExposureTime.GetValue() == 3000.0
 
 
+def test_the_factory_file_holds_what_loading_the_default_set_gives(cam, color_camera):
+    for camera in (cam, color_camera):
+        set_value(camera, "ExposureTime", 4000.0)
+        load(camera, Tervolo.UserSetSelector_Default)
+        save(camera, Tervolo.UserSetSelector_UserSet0)
+        assert read_file(camera, "UserSet0") == read_file(camera, "UserSetDefault")
+    select(color_camera, "UserSet0")
+    assert operation(color_camera, "Delete")[0] == "Success"
+
+
 @pytest.mark.parametrize("mode, operation_name", [("Write", "Open"), ("ReadWrite", "Open"), (None, "Delete")])
 def test_the_factory_set_is_read_only(cam, mode, operation_name):
     factory = read_file(cam, "UserSetDefault")
