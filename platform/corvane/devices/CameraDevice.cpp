@@ -434,25 +434,7 @@ void CameraDevice::CheckSettings() {
 }
 
 void CameraDevice::ApplyUserSet(int set) {
-    if (set == UserSetSelector_Default) {
-        for (const auto& slot : Virtual::kVirtualCameraRegisters) {
-            const std::string name = slot.feature;
-            if (slot.access != Virtual::SlotAccess::RW || name.rfind("UserSet", 0) == 0) continue;
-            for (uint64_t element = 0; element < slot.count; ++element) {
-                const uint64_t address = slot.address + element * slot.stride;
-                if (slot.kind == Virtual::SlotKind::Int) m_device.Space().WriteUInt(address, slot.length, slot.initialInt);
-                if (slot.kind == Virtual::SlotKind::Float) m_device.Space().WriteFloat(address, slot.length, slot.initialFloat);
-            }
-        }
-        m_device.WriteInt("Width", static_cast<int64_t>(m_identity.sensorWidth));
-        m_device.WriteInt("Height", static_cast<int64_t>(m_identity.sensorHeight));
-        // The configuration's action keys are this camera's factory values.
-        m_device.WriteInt("ActionDeviceKey", m_identity.deviceKey);
-        m_device.WriteInt("ActionGroupKey", m_identity.groupKey);
-        m_device.WriteInt("ActionGroupMask", m_identity.groupMask);
-    } else {
-        m_userSets.Apply(set);
-    }
+    m_userSets.Apply(set);  // the Default set: the factory settings, this camera's identity included
     m_pipeline.AfterUserSetLoad(set == UserSetSelector_Default);
     m_signals.Resync();
     m_sequencer.Clear();
