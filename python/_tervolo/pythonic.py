@@ -253,6 +253,20 @@ def _camera_acquisition(self):
     return _Acquisition(self)
 
 
+def _camera_read_file(self, name):
+    """The content of a file on the camera ("UserSetDefault", "UserSet0", "UserSet1",
+    "UserFile1") as bytes, read through its file-access features."""
+    from _tervolo.device_files import read_file
+    return read_file(self, name)
+
+
+def _camera_write_file(self, name, data):
+    """Replaces a file on the camera by ``data`` (bytes-like); OSError when the camera refuses
+    it, the old file staying as it was."""
+    from _tervolo.device_files import write_file
+    write_file(self, name, data)
+
+
 def _image_enter(self):
     return self
 
@@ -393,6 +407,7 @@ def install(module):
     if cls is not None:
         cls.__enter__, cls.__exit__ = _camera_enter, _camera_exit
         cls.acquisition = _camera_acquisition
+        cls.read_file, cls.write_file = _camera_read_file, _camera_write_file
         _set_repr(cls, _camera_repr)
     cls = get("_SWIG_IFacePtr")
     if cls is not None:

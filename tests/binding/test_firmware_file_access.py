@@ -18,6 +18,8 @@ def camera():
     if cam.IsStreaming():
         cam.EndAcquisition()
     operation(cam, "Close")
+    Tervolo.CEnumerationPtr(cam.GetNodeMap().GetNode("FileSelector")).FromString("UserFile1")
+    operation(cam, "Delete")
     cam.DeInit()
     del cam
     cameras.Clear()
@@ -54,20 +56,21 @@ def test_written_blocks_read_back(camera):
         block = data[at:at + 1024]
         assert operation(camera, "Write", at, block, len(block)) == ("Success", len(block))
     assert camera.FileSize.GetValue() == len(data)
-    assert operation(camera, "Close") == ("Failure", 0)  # no firmware image: not armed, erased
+    assert operation(camera, "Close") == ("Success", len(data))  # no firmware image: kept as data, not armed
     assert open_file(camera, "Read") == ("Success", 0)
-    assert camera.FileSize.GetValue() == 0
+    assert camera.FileSize.GetValue() == len(data)
+    buffer = Tervolo.CRegisterPtr(camera.GetNodeMap().GetNode("FileAccessBuffer"))
+    for at in range(0, len(data), 1024):
+        assert operation(camera, "Read", at, length=1024) == ("Success", min(1024, len(data) - at))
+        assert bytes(buffer.Get(1024))[:len(data) - at] == data[at:at + 1024]
     assert operation(camera, "Close")[0] == "Success"
-
-    assert open_file(camera, "Write")[0] == "Success"
-    assert operation(camera, "Write", 0, data[:1000], 1000) == ("Success", 1000)
-    assert operation(camera, "Close")[0] == "Failure"
 
 
 @pytest.mark.parametrize("steps, expected", [
     ([("Write", 0, b"x", 1)], "Failure"),                                        # nothing open
     ([("Open:Write",), ("Open:Write",)], "Failure"),                             # one session at a time
-    ([("Open:Write:UserSet0",)], "Failure"),                                     # only the firmware file
+    ([("Open:Write:UserSetDefault",)], "Failure"),                               # the factory set is read-only
+    ([("Open:Read:SerialPort0",)], "Failure"),                                   # no serial port
     ([("Open:Read",), ("Write", 0, b"x", 1)], "Failure"),                        # opened for reading
     ([("Open:Write",), ("Write", 65 << 20, b"x", 1024)], "Overflow"),            # beyond the slot
     ([("Open:Read",), ("Read", 1 << 30, None, 16)], "Overflow"),                 # beyond the data

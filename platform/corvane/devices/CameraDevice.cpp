@@ -54,7 +54,8 @@ CameraDevice::CameraDevice(CameraIdentity identity)
                  Virtual::kTLDeviceRegisterSpaceSize, "TLDevice" + m_identity.serialNumber),
       m_tlStream("TLStream", Virtual::kTLStreamRegisters, CountOf(Virtual::kTLStreamRegisters),
                  Virtual::kTLStreamRegisterSpaceSize, "TLStream" + m_identity.serialNumber),
-      m_fileAccess(m_device, m_identity.serialNumber, m_identity.modelName),
+      m_userSets(m_device, m_identity.modelName),
+      m_fileAccess(m_device, m_userSets, m_identity.serialNumber, m_identity.modelName),
       m_pipeline(m_device, m_identity.sensorWidth, m_identity.sensorHeight),
       m_autoExposure(m_device),
       m_features(std::make_shared<CameraNodes>()),
@@ -98,6 +99,7 @@ CameraDevice::CameraDevice(CameraIdentity identity)
     observers.onFrame = [this](const FrameHandle& frame) { OnFrame(frame); };
     observers.onDropped = [this](const DroppedFrame& drop) { OnDropped(drop); };
     m_engine.SetObservers(std::move(observers));
+    m_userSets.RememberFactory();  // as the camera leaves the factory
 }
 
 namespace {
@@ -462,19 +464,7 @@ void CameraDevice::FinishCommand(const Virtual::RegisterSlot& slot) {
 
 void CameraDevice::SaveUserSet() {
     const int set = static_cast<int>(m_features->UserSetSelector.GetValue());
-    if (set == UserSetSelector_Default)
-        CORVANE_THROW(CORVANE_ERR_ACCESS_DENIED, "The Default user set holds the factory settings and cannot be saved");
-    auto& saved = m_userSets[set];
-    saved.clear();
-    for (const auto& slot : Virtual::kVirtualCameraRegisters) {
-        const std::string name = slot.feature;
-        if (slot.access != Virtual::SlotAccess::RW || name.rfind("UserSet", 0) == 0) continue;
-        if (slot.kind != Virtual::SlotKind::Int && slot.kind != Virtual::SlotKind::Float) continue;
-        // Every element of a register indexed by its selector belongs to the set.
-        std::vector<uint8_t> bytes(size_t(slot.stride) * (slot.count - 1) + slot.length);
-        m_device.Space().DeviceRead(static_cast<int64_t>(slot.address), bytes.data(), static_cast<int64_t>(bytes.size()));
-        saved.emplace_back(&slot, std::move(bytes));
-    }
+    m_userSets.Save(set);
     CORVANE_LOG(LOG_LEVEL_INFO, "Camera", "Camera " << m_identity.serialNumber << ": user set " << set << " saved");
 }
 
@@ -507,29 +497,7 @@ void CameraDevice::CheckSettings() {
 }
 
 void CameraDevice::ApplyUserSet(int set) {
-    if (set == UserSetSelector_Default) {
-        for (const auto& slot : Virtual::kVirtualCameraRegisters) {
-            const std::string name = slot.feature;
-            if (slot.access != Virtual::SlotAccess::RW || name.rfind("UserSet", 0) == 0) continue;
-            for (uint64_t element = 0; element < slot.count; ++element) {
-                const uint64_t address = slot.address + element * slot.stride;
-                if (slot.kind == Virtual::SlotKind::Int) m_device.Space().WriteUInt(address, slot.length, slot.initialInt);
-                if (slot.kind == Virtual::SlotKind::Float) m_device.Space().WriteFloat(address, slot.length, slot.initialFloat);
-            }
-        }
-        m_device.WriteInt("Width", static_cast<int64_t>(m_identity.sensorWidth));
-        m_device.WriteInt("Height", static_cast<int64_t>(m_identity.sensorHeight));
-        // The configuration's action keys are this camera's factory values.
-        m_device.WriteInt("ActionDeviceKey", m_identity.deviceKey);
-        m_device.WriteInt("ActionGroupKey", m_identity.groupKey);
-        m_device.WriteInt("ActionGroupMask", m_identity.groupMask);
-    } else {
-        auto it = m_userSets.find(set);
-        if (it == m_userSets.end())
-            CORVANE_THROW(CORVANE_ERR_NOT_AVAILABLE, "User set " << set << " was never saved; select it and execute UserSetSave first");
-        for (const auto& [slot, bytes] : it->second)
-            m_device.Space().DeviceWrite(static_cast<int64_t>(slot->address), bytes.data(), static_cast<int64_t>(bytes.size()));
-    }
+    m_userSets.Apply(set);  // the Default set: the factory settings, this camera's identity included
     m_pipeline.AfterUserSetLoad(set == UserSetSelector_Default);
     m_signals.Resync();
     m_sequencer.Clear();

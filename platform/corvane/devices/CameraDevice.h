@@ -161,7 +161,8 @@ private:
     DeviceMemory m_device;
     DeviceMemory m_tlDevice;
     DeviceMemory m_tlStream;
-    FileAccess m_fileAccess;  // firmware slots, written through the file-access features
+    UserSets m_userSets;
+    FileAccess m_fileAccess;  // the camera's files: user sets, user data, firmware slots
     PipelineControl m_pipeline;
     AutoExposure m_autoExposure;
     ChunkFeatures m_chunkFeatures;
@@ -170,7 +171,6 @@ private:
     std::shared_ptr<void> m_userBufferKeeper;
     std::mutex m_notificationMutex;
     std::set<int> m_notifications;  // EventSelectorEnums with notification on
-    std::map<int, std::vector<std::pair<const Virtual::RegisterSlot*, std::vector<uint8_t>>>> m_userSets;
     CameraEvents m_events;
     std::mutex m_deliveryControl;  // serialises starting and stopping the delivery thread
     std::thread m_delivery;
