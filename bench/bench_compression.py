@@ -74,7 +74,7 @@ def main():
           f"ratio {frame_bytes / on_size:.2f}); {on_rate / off_rate:.2f}x the uncompressed rate")
 
     # The same frame, compressed here the way the camera does it, for the codec's binding to read.
-    bands = max(1, min(64, -(-frame_bytes // (256 << 10))))
+    bands = max(1, min(64, -(-frame_bytes // (1 << 20))))
     raw = pixels.tobytes()
     cuts = [frame_bytes * k // bands for k in range(bands + 1)]
     compressor = zstandard.ZstdCompressor(level=1, write_checksum=True, write_content_size=True)

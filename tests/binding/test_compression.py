@@ -4,12 +4,13 @@ README's layout."""
 import struct
 
 import numpy as np
+import PIL.Image
 import pytest
 import Tervolo
 import zstandard
 
 PF = Tervolo
-BAND_BYTES = 256 << 10
+BAND_BYTES = 1 << 20
 
 
 def payload_of(pixels, width, height, pfnc, bands=None):
@@ -116,7 +117,7 @@ SHAPES = [(PF.PixelFormat_Mono8, 0x01080001, (300, 500), np.uint8),
 
 
 @pytest.mark.parametrize("fmt, pfnc, shape, dtype", SHAPES)
-def test_payloads_built_with_the_codecs_binding_are_read(fmt, pfnc, shape, dtype):
+def test_payloads_built_with_the_codecs_binding_are_read(tmp_path, fmt, pfnc, shape, dtype):
     rng = np.random.default_rng(3)
     pixels = (np.arange(np.prod(shape)).reshape(shape) % 251 + rng.integers(0, 4, shape)).astype(dtype)
     height, width = shape[:2]
@@ -131,6 +132,8 @@ def test_payloads_built_with_the_codecs_binding_are_read(fmt, pfnc, shape, dtype
         stats, values = image.CalculateChannelStatistics(Tervolo.GREY), pixels
     assert stats.pixel_value_mean == pytest.approx(values.mean(), rel=1e-6)
     assert stats.pixel_value_max == values.max()
+    image.Save(str(tmp_path / "frame.png"))
+    assert np.array_equal(np.asarray(PIL.Image.open(tmp_path / "frame.png")), pixels)
 
 
 def test_thread_counts_give_identical_pixels():

@@ -54,7 +54,7 @@ void Write32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
 }
 
 TEST(CompressedPayload, RoundTripsBitExactOnAnyThreadCount) {
-    const Frame frames[] = {MakeFrame(640, 480, PixelFormat_Mono8, 1), MakeFrame(64, 8, PixelFormat_Mono8, 1),
+    const Frame frames[] = {MakeFrame(1024, 1536, PixelFormat_Mono8, 1), MakeFrame(64, 8, PixelFormat_Mono8, 1),
                             MakeFrame(512, 300, PixelFormat_Mono16, 2), MakeFrame(400, 300, PixelFormat_RGB8, 3)};
     for (const Frame& f : frames) {
         for (unsigned threads : {1u, 4u}) {
@@ -67,13 +67,13 @@ TEST(CompressedPayload, RoundTripsBitExactOnAnyThreadCount) {
 
 TEST(CompressedPayload, LayoutIsTheDocumentedOne) {
     // Read with the codec's own API only: header fields, band table, one zstd frame per band.
-    const Frame f = MakeFrame(640, 480, PixelFormat_Mono8, 1);
+    const Frame f = MakeFrame(1024, 1536, PixelFormat_Mono8, 1);
     ASSERT_EQ(std::memcmp(f.payload.data(), "CVZS", 4), 0);
-    EXPECT_EQ(Read32(f.payload, 8), 640u);
-    EXPECT_EQ(Read32(f.payload, 12), 480u);
+    EXPECT_EQ(Read32(f.payload, 8), 1024u);
+    EXPECT_EQ(Read32(f.payload, 12), 1536u);
     EXPECT_EQ(Read32(f.payload, 16), 0x01080001u);  // PFNC Mono8
     const uint32_t bands = Read32(f.payload, 20);
-    ASSERT_EQ(bands, 2u);  // 300 KiB in bands of about 256 KiB
+    ASSERT_EQ(bands, 2u);  // 1.5 MiB in bands of about 1 MiB
     size_t at = 32 + 4 * bands, rawAt = 0;
     for (uint32_t k = 0; k < bands; ++k) {
         const size_t bytes = Read32(f.payload, 32 + 4 * k);
@@ -94,7 +94,7 @@ struct Damage {
 };
 
 TEST(CompressedPayload, DamageIsRefused) {
-    const Frame f = MakeFrame(640, 480, PixelFormat_Mono8, 1);
+    const Frame f = MakeFrame(1024, 1536, PixelFormat_Mono8, 1);  // two bands
     const size_t firstBand = 32 + 4 * 2;
     const Damage damages[] = {
         {"empty", [](auto& b, auto&) { b.clear(); }},
@@ -114,7 +114,7 @@ TEST(CompressedPayload, DamageIsRefused) {
         {"byte flipped in a band", [&](auto& b, auto&) { b[firstBand + 200] ^= 0x40; }},
         {"last byte flipped", [](auto& b, auto&) { b.back() ^= 1; }},
         {"band frame header", [&](auto& b, auto&) { b[firstBand + 1] ^= 0xFF; }},
-        {"other width", [](auto&, auto& e) { e.width = 320; }},
+        {"other width", [](auto&, auto& e) { e.width = 512; }},
         {"other format", [](auto&, auto& e) { e.pixelFormatCode = detail::PixelFormatInfoOf(PixelFormat_Mono16).deviceCode; }},
         {"other size", [](auto&, auto& e) { e.rawBytes -= 1; }},
         {"raw size in header", [](auto& b, auto&) { b[24] ^= 1; }},

@@ -23,9 +23,10 @@ constexpr uint16_t kCodecZstd = 1;
 constexpr size_t kHeaderBytes = 32;
 constexpr size_t kBandEntryBytes = 4;
 constexpr uint32_t kMaxBands = 64;
-// Bands of about this many uncompressed bytes: enough to keep the codec efficient, small
-// enough that a frame has a band for each decompression thread.
-constexpr size_t kBandTargetBytes = size_t(256) << 10;
+// Bands of about this many uncompressed bytes: large enough that the codec keeps most of its
+// ratio and speed (smaller bands cost both), small enough that a frame has a band for each of
+// a few decompression threads.
+constexpr size_t kBandTargetBytes = size_t(1) << 20;
 
 struct Header {
     uint32_t width = 0, height = 0, pixelFormatCode = 0, bands = 0;
