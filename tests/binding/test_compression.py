@@ -124,6 +124,7 @@ def test_payloads_built_with_the_codecs_binding_are_read(tmp_path, fmt, pfnc, sh
     image = compressed_image(payload_of(pixels, width, height, pfnc), width, height, fmt)
     plain = Tervolo.Image.Create(width, height, 0, 0, fmt, pixels.copy())
     assert image.IsCompressed() and np.array_equal(image.GetNDArray(), pixels)
+    assert np.array_equal(image.view(), pixels)
     target = PF.PixelFormat_Mono8 if fmt != PF.PixelFormat_RGB8 else PF.PixelFormat_BGR8
     assert np.array_equal(image.Convert(target).GetNDArray(), plain.Convert(target).GetNDArray())
     if fmt == PF.PixelFormat_RGB8:
@@ -134,6 +135,13 @@ def test_payloads_built_with_the_codecs_binding_are_read(tmp_path, fmt, pfnc, sh
     assert stats.pixel_value_max == values.max()
     image.Save(str(tmp_path / "frame.png"))
     assert np.array_equal(np.asarray(PIL.Image.open(tmp_path / "frame.png")), pixels)
+
+
+def test_payloads_the_sdk_does_not_decompress_have_no_view():
+    data = np.zeros(8, np.uint8)
+    jpeg = Tervolo.Image.Create(4, 2, 0, 0, PF.PixelFormat_Mono8, data, Tervolo.PAYLOAD_TYPE_JPEG, 8)
+    with pytest.raises(ValueError, match="compressed"):
+        jpeg.view()
 
 
 def test_thread_counts_give_identical_pixels():
