@@ -6,7 +6,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <thread>
 #include <vector>
 
 #include "acquisition/ChunkWriter.h"
@@ -120,8 +119,9 @@ void CompressFrame(const AcquisitionSettings& settings, FrameHandle& frame) {
     header.pixelFormatCode = PixelFormatInfoOf(info.pixelFormat).deviceCode;
     header.rawBytes = LayoutOf(info.pixelFormat).FrameBytes(info.width, info.height);
     header.bands = BandCountFor(size_t(header.rawBytes));
-    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-    info.compressedBytes = CompressPixels(frame.data, header, frame.data, frame.bufferSize, threads);
+    // On the camera's own thread, as its encoder would: the host's worker pool serves one job at
+    // a time and belongs to the application's conversions and decompressions.
+    info.compressedBytes = CompressPixels(frame.data, header, frame.data, frame.bufferSize, 1);
     info.payloadSize = info.compressedBytes + ChunkPayloadBytes(settings);
 }
 
