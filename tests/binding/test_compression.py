@@ -99,6 +99,9 @@ def test_compression_features_payload_and_chunks(camera):
                 assert chunks.GetCompressionRatio() > 1.0
                 assert image.GetNDArray().shape == (240, 320)
                 assert image.HasCRC() and image.CheckCRC()  # over the compressed image block
+                chunks.SetChunks(cam.GetNodeMap())
+                assert cam.ChunkCompressionMode.GetValue() == Tervolo.ImageCompressionMode_Lossless
+                assert cam.ChunkCompressionRatio.GetValue() == pytest.approx(chunks.GetCompressionRatio())
             assert cam.CompressionRatio.GetValue() > 1.0
         finally:
             cam.EndAcquisition()
