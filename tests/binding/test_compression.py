@@ -138,6 +138,10 @@ def test_payloads_built_with_the_codecs_binding_are_read(tmp_path, fmt, pfnc, sh
     assert stats.pixel_value_max == values.max()
     image.Save(str(tmp_path / "frame.png"))
     assert np.array_equal(np.asarray(PIL.Image.open(tmp_path / "frame.png")), pixels)
+    image.Save(str(tmp_path / "frame.raw"))  # the SDK's own file keeps the compressed payload
+    loaded = Tervolo.Image.Load(str(tmp_path / "frame.raw"))
+    assert loaded.IsCompressed() and loaded.GetImageSize() == image.GetImageSize()
+    assert np.array_equal(loaded.GetNDArray(), pixels)
 
 
 def test_payloads_the_sdk_does_not_decompress_have_no_view():
