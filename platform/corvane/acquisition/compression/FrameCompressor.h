@@ -1,8 +1,7 @@
 // Camera side of lossless frame compression: the rendered pixels of a frame are replaced by
 // their compressed form (images/compression/CompressedLayout.h) before chunks are appended.
-// zstd at its fastest standard level: its entropy stage still shrinks the sensor's noise,
-// which a pure match coder leaves nearly as it is, at well over a gigabyte a second to
-// decompress.
+// zstd at level 1: its entropy stage also shrinks the sensor's noise, which a match-only coder
+// cannot, and it still decompresses at over a gigabyte a second a thread.
 #pragma once
 
 #include <cstddef>
