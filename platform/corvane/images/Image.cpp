@@ -269,7 +269,7 @@ void Image::DeepCopy(const ImagePtr pSrcImage) {
     m_state->metadata.id = id;
     m_state->metadata.privateData = nullptr;  // belongs to the source's stream
     m_state->dataSize = from.dataSize;
-    m_state->decompressed = {};
+    m_state->decompressed = from.decompressed;  // the same payload's pixels: shared, never written
     previous = std::exchange(m_state->pixels, std::move(pixels));
     m_state->onRelease = nullptr;
     m_state->released = false;
