@@ -281,8 +281,9 @@ def _image_view(self):
 
     The view keeps what it shows: the memory is never freed under it, and a stream buffer goes
     back to the camera only once the image is released and its last view is gone (until then
-    that buffer is not refilled). Packed and compressed formats have no view (ValueError):
-    use GetNDArray() or Convert() them first."""
+    that buffer is not refilled). A losslessly compressed frame shows its decompressed pixels.
+    Packed formats and other compressed payloads have no view (ValueError): use GetNDArray() or
+    Convert() them first."""
     from _tervolo import _native
     return _native.pixel_view(self)
 

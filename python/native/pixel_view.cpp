@@ -113,7 +113,7 @@ PyObject* PixelView(PyObject*, PyObject* args) {
   const Corvane::PixelView& view = pin->pixels;
   size_t element = 0;
   const int typenum = ElementType(view.intType, element);
-  if (typenum < 0) {
+  if (typenum < 0 || view.encoded) {
     PyErr_SetString(PyExc_ValueError, "this pixel format is packed or compressed: it has no zero-copy view; "
                                       "use GetNDArray() or Convert() it first");
     return nullptr;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "acquisition/PixelLayout.h"
+#include "acquisition/compression/FrameCompressor.h"
 #include "core/Throw.h"
 
 namespace Corvane::detail {
@@ -93,7 +94,7 @@ void ValidateSettings(const AcquisitionSettings& s) {
 }
 
 size_t PayloadSize(const AcquisitionSettings& s) {
-    return LayoutOf(s.pixelFormat).FrameBytes(s.width, s.height) + ChunkPayloadBytes(s);
+    return CompressedFrameBound(s.compression, LayoutOf(s.pixelFormat).FrameBytes(s.width, s.height)) + ChunkPayloadBytes(s);
 }
 
 uint64_t MinimumFramePeriodNs(const AcquisitionSettings& s) {
@@ -132,6 +133,7 @@ void CheckLiveChange(const AcquisitionSettings& a, const AcquisitionSettings& b)
     CORVANE_LOCKED(playbackFolder, "Playback folder")
     CORVANE_LOCKED(lineTimeNs, "Line time")
     CORVANE_LOCKED(chunks, "Chunk selection")
+    CORVANE_LOCKED(compression, "ImageCompressionMode")
 #undef CORVANE_LOCKED
 }
 

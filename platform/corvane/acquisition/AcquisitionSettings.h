@@ -13,6 +13,7 @@
 #include "acquisition/pipeline/PipelineSettings.h"
 #include "acquisition/ChunkSettings.h"
 #include "acquisition/TriggerSettings.h"
+#include "acquisition/compression/CompressionSettings.h"
 
 namespace Corvane::detail {
 
@@ -70,6 +71,7 @@ struct AcquisitionSettings {
     PolarizedSensor polarization;
     PipelineSettings pipeline;
     ChunkSettings chunks;
+    CompressionSettings compression;
 
     bool operator==(const AcquisitionSettings&) const = default;
 };

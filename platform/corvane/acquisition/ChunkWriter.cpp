@@ -49,6 +49,7 @@ size_t ChunkPayloadBytes(const AcquisitionSettings& settings) {
     for (ChunkKind kind : kValueChunks)
         if (Enabled(c, kind)) bytes += ChunkBlockBytes(kChunkValueBytes);
     if (Enabled(c, ChunkKind::CRC)) bytes += ChunkBlockBytes(kChunkValueBytes);
+    if (settings.compression.Lossless()) bytes += 2 * ChunkBlockBytes(kChunkValueBytes);  // mode and ratio
     if (c.detector) bytes += 3 * ChunkBlockBytes(kChunkValueBytes) + ChunkBlockBytes(kInferenceBlockData);
     return bytes;
 }
@@ -85,6 +86,11 @@ size_t WriteChunks(const AcquisitionSettings& settings, const FrameInfo& frame, 
             case ChunkKind::EncoderValue: out.AppendInt(kind, device.encoderValue); break;
             default: break;
         }
+    }
+    if (settings.compression.Lossless()) {
+        const size_t rawBytes = LayoutOf(frame.pixelFormat).FrameBytes(frame.width, frame.height);
+        out.AppendInt(ChunkKind::CompressionMode, int64_t(settings.compression.mode));
+        out.AppendFloat(ChunkKind::CompressionRatio, double(rawBytes) / double(std::max<size_t>(imageBytes, 1)));
     }
     if (Enabled(c, ChunkKind::CRC)) out.AppendInt(ChunkKind::CRC, int64_t(Crc32(buffer, imageBytes)));
     if (c.detector) {

@@ -1,5 +1,6 @@
 // Appends the enabled chunks to a rendered frame, in the layout of images/chunks/ChunkLayout.h:
-// the pixels become the image block, followed by one block per enabled chunk, the CRC-32 of
+// the pixels (or the compressed image) become the image block, followed by one block per enabled
+// chunk, the compression mode and ratio of a compressed frame, the CRC-32 of
 // the pixels when it is enabled, and the detector's result when the camera runs one. The
 // chunk bytes of a frame are the same for every frame of one acquisition, so PayloadSize is
 // fixed: the inference block always has room for kMaxDetectorBoxes boxes.

@@ -21,6 +21,7 @@ struct FrameInfo {
     PixelFormatEnums pixelFormat = PixelFormat_Mono8;
     size_t width = 0, height = 0, offsetX = 0, offsetY = 0;
     size_t payloadSize = 0;
+    size_t compressedBytes = 0;  // bytes of the compressed image in the payload (0: plain pixels)
     SceneMeasurement measurement;  // for the camera's automatic controls
 };
 

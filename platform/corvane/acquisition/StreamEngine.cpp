@@ -8,6 +8,7 @@
 #include "acquisition/FrameSynthesizer.h"
 #include "acquisition/InterruptibleWait.h"
 #include "acquisition/PlaybackSource.h"
+#include "acquisition/compression/FrameCompressor.h"
 #include "core/Throw.h"
 #include "logging/Logger.h"
 
@@ -386,6 +387,7 @@ void StreamEngine::Produce(FrameSynthesizer& synthesizer, uint64_t frameId, uint
     info.payloadSize = synthesizer.PayloadSize();
     try {
         synthesizer.Render(frameId, handle.data, handle.bufferSize);
+        CompressFrame(settings, handle);
     } catch (...) {
         std::lock_guard lock(m_mutex);
         m_pool.Abandon(handle.buffer);

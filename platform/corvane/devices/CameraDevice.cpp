@@ -5,6 +5,7 @@
 
 #include "CorvanePlatform/VirtualDeviceRegisters.h"
 #include "core/Throw.h"
+#include "devices/behaviour/CompressionFeatures.h"
 #include "events/DeliveryGate.h"
 #include "features/FeatureNodes.h"
 #include "images/ImageFactory.h"
@@ -22,7 +23,7 @@ constexpr size_t CountOf(const Virtual::RegisterSlot (&)[N]) {
 bool AffectsGeometry(std::string_view feature) {
     static const char* const kGeometry[] = {"Width", "Height", "OffsetX", "OffsetY", "PixelFormat",
                                             "BinningHorizontal", "BinningVertical", "DecimationHorizontal",
-                                            "DecimationVertical"};
+                                            "DecimationVertical", "ImageCompressionMode"};
     for (const char* name : kGeometry)
         if (feature == name) return true;
     return false;
@@ -135,6 +136,7 @@ void CameraDevice::OnFrame(const FrameHandle& frame) {
     if (exposureEnd) RaiseDeviceEvent("ExposureEnd", kEventExposureEnd, frame.info.frameId, 0);
     const AcquisitionSettings settings = m_engine.Settings();
     ChunkFeatures::AppendTo(frame, settings, m_device);
+    CompressionFeatures::OnFrame(frame.info, m_device);
     if (m_identity.inference) {
         const auto payload = ChunkFeatures::InferenceEventPayload(settings, frame.info.frameId);
         m_events.DeliverDeviceEvent("EventInference", kEventInference, payload.data(), payload.size());
@@ -314,6 +316,7 @@ AcquisitionSettings CameraDevice::ReadSettings() {
     s.lineTimeNs = m_identity.lineTimeNs;
     s.pipeline = m_pipeline.Read();
     s.chunks = m_chunkFeatures.Read(m_device, m_identity.inference);
+    s.compression = CompressionFeatures::Read(m_device);
 
     GenApi::INodeMap& stream = m_tlStream.Map();
     s.bufferCount = static_cast<size_t>(m_tlStream.ReadInt("StreamBufferCountManual"));
@@ -626,6 +629,7 @@ ImagePtr CameraDevice::GetNextImage(uint64_t timeoutMs, uint64_t streamIndex) {
     metadata.timeStamp = frame.info.timestampNs;
     metadata.status = frame.info.status;
     ChunkFeatures::Describe(frame, m_engine.Settings(), metadata);
+    CompressionFeatures::Describe(frame.info, metadata);
     PixelStorage pixels;
     pixels.data = frame.data;
     pixels.size = frame.bufferSize;
@@ -641,7 +645,7 @@ ImagePtr CameraDevice::GetNextImage(uint64_t timeoutMs, uint64_t streamIndex) {
         }
     };
     try {
-        return MakeFrameImage(geometry, metadata, std::move(pixels), release);
+        return MakeFrameImage(geometry, metadata, std::move(pixels), release, frame.info.compressedBytes);
     } catch (...) {
         release();
         throw;

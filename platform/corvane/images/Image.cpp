@@ -11,6 +11,7 @@
 #include "core/Throw.h"
 #include "images/chunks/ChunkLayout.h"
 #include "images/ImageState.h"
+#include "images/compression/ImageDecompression.h"
 
 namespace Corvane {
 
@@ -38,13 +39,15 @@ bool IsCompressedPayload(PayloadTypeInfoIDs type) {
 }
 
 bool CarriesChunks(PayloadTypeInfoIDs type) {
-    return type == PAYLOAD_TYPE_CHUNK_DATA || type == PAYLOAD_TYPE_EXTENDED_CHUNK || type == PAYLOAD_TYPE_CHUNK_ONLY;
+    return type == PAYLOAD_TYPE_CHUNK_DATA || type == PAYLOAD_TYPE_EXTENDED_CHUNK || type == PAYLOAD_TYPE_CHUNK_ONLY ||
+           type == PAYLOAD_TYPE_CHUNK_DATA_LOSSLESS_COMPRESSED;
 }
 
 // Gives an acquired buffer back to its stream, once.
 void GiveBack(ImageState& state) noexcept {
     if (state.released || !state.onRelease) return;
     state.released = true;
+    state.decompressed = {};
     state.chunks->Release();
     try {
         state.onRelease();
@@ -234,7 +237,7 @@ PixelView Image::ViewPixels() const {
     view.imageSize = std::min(GetImageSize(), m_state->pixels.size);
     view.pixelFormat = m_state->geometry.pixelFormat;
     view.intType = info.intType;
-    return view;
+    return detail::compression::PixelsOf(*m_state, view, IsCompressed(), GetNumDecompressionThreads());
 }
 
 void Image::Release() {
@@ -266,6 +269,7 @@ void Image::DeepCopy(const ImagePtr pSrcImage) {
     m_state->metadata.id = id;
     m_state->metadata.privateData = nullptr;  // belongs to the source's stream
     m_state->dataSize = from.dataSize;
+    m_state->decompressed = from.decompressed;  // the same payload's pixels: shared, never written
     previous = std::exchange(m_state->pixels, std::move(pixels));
     m_state->onRelease = nullptr;
     m_state->released = false;
@@ -283,6 +287,7 @@ void Image::ResetImage(size_t width, size_t height, size_t offsetX, size_t offse
     m_state->metadata.tlPixelFormatNamespace = CORVANE_PIXELFORMAT_NAMESPACE_UNKNOWN;
     m_state->geometry = geometry;
     m_state->dataSize = 0;
+    m_state->decompressed = {};
     previous = std::exchange(m_state->pixels, std::move(pixels));
     m_state->onRelease = nullptr;
     m_state->released = false;
@@ -330,6 +335,7 @@ void Image::ResetImage(size_t width, size_t height, size_t offsetX, size_t offse
         m_state->metadata.validPayloadSize = dataSize;
         m_state->metadata.crc = detail::PeekChunkCRC(static_cast<const uint8_t*>(data.data), dataSize);
     }
+    m_state->decompressed = {};
     previous = std::exchange(m_state->pixels, detail::PixelStorage{static_cast<uint8_t*>(data.data),
                                            data.capacity != SIZE_MAX ? data.capacity : needed, data.keeper});
     m_state->onRelease = nullptr;

@@ -61,6 +61,7 @@ public:
     ImageMetadata metadata;
     PixelStorage pixels;
     size_t dataSize = 0;  // payload bytes of a compressed image (0: uncompressed)
+    PixelStorage decompressed;  // a lossless payload's pixels, once decompressed; empty while not
     // Gives an acquired buffer back to its stream; called once, by Release.
     std::function<void()> onRelease;
     bool released = false;

@@ -36,6 +36,7 @@ struct PixelView {
     size_t width = 0, height = 0, stride = 0, channels = 0, imageSize = 0;
     PixelFormatEnums pixelFormat{};
     PixelFormatIntType intType = IntType_UNKNOWN;
+    bool encoded = false;  // `data` is a compressed payload the SDK does not decompress, not pixels
 };
 #endif
 

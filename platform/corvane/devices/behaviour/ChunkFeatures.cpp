@@ -32,7 +32,10 @@ constexpr EntryChunks kEntries[] = {
     {ChunkSelector_ExposureEndLineStatusAll, ChunkKind::ExposureEndLineStatusAll, ChunkKind::LineStatusAll},
 };
 
-size_t ImageBytesOf(const FrameInfo& info) { return LayoutOf(info.pixelFormat).FrameBytes(info.width, info.height); }
+// The image block: the compressed image when the camera compressed it.
+size_t ImageBytesOf(const FrameInfo& info) {
+    return info.compressedBytes != 0 ? info.compressedBytes : LayoutOf(info.pixelFormat).FrameBytes(info.width, info.height);
+}
 
 int64_t ReadOr(DeviceMemory& device, std::string_view feature, int64_t fallback) {
     try {

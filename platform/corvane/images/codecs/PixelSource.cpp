@@ -50,7 +50,7 @@ PixelSource::PixelSource(const IImage& image, const FileCapabilities& can) {
     const auto& info = PixelFormatInfoOf(view.pixelFormat);
     if (view.pixelFormat == UNKNOWN_PIXELFORMAT)
         CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, "The image is empty: there is nothing to save");
-    if (image.IsCompressed())
+    if (view.encoded)
         CORVANE_THROW(CORVANE_ERR_IM_NOT_SUPPORTED, "The image holds a compressed " << info.name
                                                     << " payload; " << can.formatName
                                                     << " files take decoded pixels (save it as RAW instead)");

@@ -9,6 +9,7 @@
 
 #include "core/Throw.h"
 #include "images/ImageState.h"
+#include "images/compression/ImageDecompression.h"
 #include "images/convert/ConvertEngine.h"
 #include "images/convert/ConvertFormat.h"
 #include "images/convert/RowWorkers.h"
@@ -50,6 +51,7 @@ void ConvertImage(const IImage& source, Image& destination, PixelFormatEnums for
     PixelView view;
     {
         std::lock_guard<std::recursive_mutex> lock(from.mutex);
+        ::Corvane::detail::compression::EnsureDecompressed(from, threads);  // on this conversion's threads
         view = source.ViewPixels();
         geometry = from.geometry;
         metadata = from.metadata;
@@ -87,6 +89,8 @@ void ConvertImage(const IImage& source, Image& destination, PixelFormatEnums for
     to.metadata.privateData = nullptr;
     to.metadata.colorProcessing = resolved;
     to.dataSize = 0;
+    if (::Corvane::detail::compression::IsLosslessPayload(to.metadata.tlPayloadType)) to.metadata.tlPayloadType = PAYLOAD_TYPE_IMAGE;
+    to.decompressed = {};
     previous = std::exchange(to.pixels, storage);
     to.onRelease = nullptr;
     to.released = false;

@@ -170,7 +170,7 @@ void Image::CalculateStatistics(ImageStatistics& pStatistics) const {
     const ConvertFormat f = detail::convert::ClassifyFormat(view.pixelFormat);
     const bool readable = info.intType != IntType_INT8 && info.intType != IntType_INT16 &&
                           info.intType != IntType_FLOAT32 && f.family != Family::Unsupported && f.bits >= 1 &&
-                          f.bits <= 16 && !IsCompressed();
+                          f.bits <= 16 && !view.encoded;
     if (!readable)
         CORVANE_THROW(CORVANE_ERR_IM_NOT_SUPPORTED, "Statistics of " << info.name << " images are not supported; "
                                                                      << "convert the image to Mono or RGB first");

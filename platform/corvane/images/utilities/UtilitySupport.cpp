@@ -21,7 +21,7 @@ Image& DestinationOf(ImagePtr& dest) {
 
 PixelView CheckedView(const IImage& image) {
     PixelView view = image.ViewPixels();
-    if (image.IsCompressed())
+    if (view.encoded)
         CORVANE_THROW(CORVANE_ERR_IM_NOT_SUPPORTED, "A compressed image must be decompressed (converted) first");
     const size_t rowBytes = PackedRowBytes(PixelFormatInfoOf(view.pixelFormat), view.width);
     if (view.height > 0 && view.width > 0 &&
