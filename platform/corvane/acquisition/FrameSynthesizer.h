@@ -68,7 +68,8 @@ private:
     // The static scene through the whole chain: background frame, disc rows, noise table.
     void PrepareScene();
     void RenderScene(uint64_t frame, uint8_t* out);
-    void CopyRow(const uint8_t* src, size_t sampleOffset, uint8_t* dst, size_t bytes, size_t noiseAt) const;
+    // A prepared row with the noise from `noiseAt` on into the frame.
+    void CopyRow(const uint8_t* src, uint8_t* dst, size_t bytes, size_t noiseAt) const;
 
     AcquisitionSettings m_settings;
     const PixelLayout& m_layout;
@@ -97,6 +98,7 @@ private:
     // The prepared scene.
     std::vector<uint8_t> m_background;
     std::array<std::vector<uint8_t>, 2> m_discRows;  // by delivered row parity (Bayer phase)
+    std::vector<uint8_t> m_composed;                 // a row with the disc laid over it
     enum class Noise { None, Bytes, Words } m_noise = Noise::None;
     std::vector<uint8_t> m_noiseUp, m_noiseDown;  // bytes: the noise's positive and negative parts
     std::vector<int16_t> m_noise16;
