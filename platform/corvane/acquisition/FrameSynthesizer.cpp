@@ -8,7 +8,6 @@
 #include <tuple>
 #include <utility>
 
-#include "acquisition/FrameRowWriters.h"
 #include "acquisition/RowKernels.h"
 #include "acquisition/pipeline/DefaultScene.h"
 #include "core/Throw.h"
@@ -306,15 +305,15 @@ void FrameSynthesizer::PrepareScene() {
     m_measurement.valid = true;
 }
 
-void FrameSynthesizer::CopyRow(const uint8_t* src, uint8_t* dst, size_t bytes, size_t noiseAt) const {
+void FrameSynthesizer::CopyRow(const uint8_t* src, uint8_t* dst, size_t bytes, size_t noiseAt, writers::Destination to) const {
     switch (m_noise) {
-    case Noise::Bytes: writers::AddNoise8(src, m_noiseUp.data() + noiseAt, m_noiseDown.data() + noiseAt, dst, bytes); break;
-    case Noise::Words: writers::AddNoise16(src, m_noise16.data() + noiseAt, m_sampleMax, dst, bytes / 2); break;
-    case Noise::None: writers::Copy(src, dst, bytes); break;
+    case Noise::Bytes: writers::AddNoise8(src, m_noiseUp.data() + noiseAt, m_noiseDown.data() + noiseAt, dst, bytes, to); break;
+    case Noise::Words: writers::AddNoise16(src, m_noise16.data() + noiseAt, m_sampleMax, dst, bytes / 2, to); break;
+    case Noise::None: writers::Copy(src, dst, bytes, to); break;
     }
 }
 
-void FrameSynthesizer::RenderScene(uint64_t frame, uint8_t* out) {
+void FrameSynthesizer::RenderScene(uint64_t frame, uint8_t* out, writers::Destination to) {
     const AcquisitionSettings& s = m_settings;
     const size_t rowBytes = m_layout.RowBytes(s.width), group = m_layout.pixelsPerGroup;
     const Disc disc = DiscAt(frame);
@@ -346,18 +345,18 @@ void FrameSynthesizer::RenderScene(uint64_t frame, uint8_t* out) {
                 row = m_composed.data();
             }
         }
-        CopyRow(row, out + oy * rowBytes, rowBytes, noiseAt);
+        CopyRow(row, out + oy * rowBytes, rowBytes, noiseAt, to);
     }
     writers::StoreFence();
     const double total = double(s.width * s.height);
     m_measurement.meanLevel = m_backgroundLuma + double(discPixels) / total * (m_discLuma - m_backgroundLuma);
 }
 
-void FrameSynthesizer::Render(uint64_t frame, uint8_t* out, size_t size) {
+void FrameSynthesizer::Render(uint64_t frame, uint8_t* out, size_t size, writers::Destination to) {
     if (out == nullptr || size < PayloadSize())
         CORVANE_THROW(CORVANE_ERR_BUFFER_TOO_SMALL,
                       "A frame needs " << PayloadSize() << " bytes; the buffer holds " << (out ? size : 0));
-    if (!m_background.empty()) return RenderScene(frame, out);
+    if (!m_background.empty()) return RenderScene(frame, out, to);
     RenderPlanes(frame);
     if (!m_pattern) m_pipeline.Apply(m_planes, {}, {}, &m_measurement.greyPatch);
     m_measurement.meanLevel = MeanLuma(m_planes);

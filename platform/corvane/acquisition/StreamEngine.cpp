@@ -266,7 +266,10 @@ FrameHandle StreamEngine::GetNext(uint64_t timeoutMs) {
     const uint64_t session = m_session;
     auto ready = [&] { return !m_streaming || m_session != session || m_pool.Queued() > 0; };
     bool interrupted = false;
-    if (!WaitInterruptibly(m_wakeConsumer, lock, timeoutMs, timeoutMs >= kLongestTimeoutMs, ready, interrupted)) {
+    ++m_consumersWaiting;
+    const bool arrived = WaitInterruptibly(m_wakeConsumer, lock, timeoutMs, timeoutMs >= kLongestTimeoutMs, ready, interrupted);
+    --m_consumersWaiting;
+    if (!arrived) {
         if (interrupted)
             CORVANE_THROW(CORVANE_ERR_ABORT, "Waiting for an image from camera " << m_serial
                                                  << " was interrupted; the camera keeps streaming");
@@ -350,9 +353,13 @@ void StreamEngine::Produce(FrameSynthesizer& synthesizer, uint64_t frameId, uint
     std::vector<DroppedFrame> drops;
     std::shared_ptr<const StreamObservers> observers;
     FrameHandle handle;
+    // A frame a consumer already waits for is read at once, from another core: stored through
+    // the cache. One that joins a queue is stored past it.
+    writers::Destination destination = writers::Destination::Memory;
     {
         std::lock_guard lock(m_mutex);
         ++m_stats.started;
+        if (m_consumersWaiting > 0 && m_pool.Queued() == 0) destination = writers::Destination::SharedCache;
         const auto slot = m_pool.AcquireForFill(mode);
         if (!slot) {
             ++m_stats.lost;
@@ -385,7 +392,7 @@ void StreamEngine::Produce(FrameSynthesizer& synthesizer, uint64_t frameId, uint
     info.offsetY = settings.offsetY;
     info.payloadSize = synthesizer.PayloadSize();
     try {
-        synthesizer.Render(frameId, handle.data, handle.bufferSize);
+        synthesizer.Render(frameId, handle.data, handle.bufferSize, destination);
     } catch (...) {
         std::lock_guard lock(m_mutex);
         m_pool.Abandon(handle.buffer);

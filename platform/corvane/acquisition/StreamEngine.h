@@ -146,6 +146,7 @@ private:
     StreamStatistics m_stats;
     size_t m_payloadSize = 0;
     uint64_t m_session = 0;  // one per Start; waiters compare it to see that theirs ended
+    size_t m_consumersWaiting = 0;  // in GetNext, for the next frame
     End m_lastEnd = End::None;
     bool m_streaming = false, m_acquiring = false;
     bool m_stopRequested = false, m_abortRequested = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <random>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "acquisition/FrameRowWriters.h"
@@ -15,9 +16,16 @@ namespace {
 // between plain and streaming stores at both ends.
 struct Span {
     size_t samples, misalignment;
+    writers::Destination to;
 };
-constexpr Span kSpans[] = {{0, 0},  {1, 3},   {7, 0},   {15, 1},  {16, 0},   {17, 15},
-                           {31, 8}, {64, 0},  {64, 7},  {100, 2}, {2053, 0}, {2053, 13}};
+std::vector<Span> Spans() {
+    std::vector<Span> spans;
+    for (const auto to : {writers::Destination::Memory, writers::Destination::SharedCache})
+        for (const auto& [samples, misalignment] : {std::pair<size_t, size_t>{0, 0}, {1, 3}, {7, 0}, {15, 1}, {16, 0}, {17, 15},
+                                                   {31, 8}, {64, 0}, {64, 7}, {100, 2}, {2053, 0}, {2053, 13}})
+            spans.push_back({samples, misalignment, to});
+    return spans;
+}
 constexpr size_t kGuard = 32;  // bytes around the destination that must stay untouched
 constexpr uint8_t kGuardByte = 0xA5;
 
@@ -52,7 +60,7 @@ TEST_P(FrameRowWriters, AddNoise8ClampsAndKeepsSaturatedSamples) {
     for (size_t i = 0; i < n; ++i)
         if (up[i] && i % 3) down[i] = 0;  // both signs alone, and both at once
     uint8_t* dst = Destination(n);
-    writers::AddNoise8(src.data(), up.data(), down.data(), dst, n);
+    writers::AddNoise8(src.data(), up.data(), down.data(), dst, n, GetParam().to);
     writers::StoreFence();
     for (size_t i = 0; i < n; ++i) {
         const int expected = src[i] == 255 ? 255 : std::clamp(std::min(255, src[i] + up[i]) - down[i], 0, 255);
@@ -74,7 +82,7 @@ TEST_P(FrameRowWriters, AddNoise16ClampsToTheFormatsMaximum) {
             noise[i] = int16_t(rng() % 4 == 0 ? (rng() % 2 ? 32767 : -32767) : int(rng() % 201) - 100);
         }
         uint8_t* dst = Destination(2 * n);
-        writers::AddNoise16(src.data(), noise.data(), uint16_t(max), dst, n);
+        writers::AddNoise16(src.data(), noise.data(), uint16_t(max), dst, n, GetParam().to);
         writers::StoreFence();
         for (size_t i = 0; i < n; ++i) {
             const int s = src[2 * i] | src[2 * i + 1] << 8;
@@ -89,15 +97,16 @@ TEST_P(FrameRowWriters, CopyCopiesExactly) {
     const size_t n = GetParam().samples;
     const auto src = Bytes(n, 4);
     uint8_t* dst = Destination(n);
-    writers::Copy(src.data(), dst, n);
+    writers::Copy(src.data(), dst, n, GetParam().to);
     writers::StoreFence();
     EXPECT_TRUE(std::equal(src.begin(), src.end(), dst));
     ExpectGuardsIntact(dst, n);
 }
 
-INSTANTIATE_TEST_SUITE_P(Acquisition, FrameRowWriters, ::testing::ValuesIn(kSpans), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Acquisition, FrameRowWriters, ::testing::ValuesIn(Spans()), [](const auto& info) {
     std::ostringstream name;
-    name << "n" << info.param.samples << "_at" << info.param.misalignment;
+    name << (info.param.to == writers::Destination::Memory ? "Memory" : "SharedCache") << "_n" << info.param.samples << "_at"
+         << info.param.misalignment;
     return name.str();
 });
 
