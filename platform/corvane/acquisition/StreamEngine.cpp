@@ -347,19 +347,21 @@ void StreamEngine::ReportDrops(const std::vector<DroppedFrame>& drops) {
     }
 }
 
-void StreamEngine::Produce(FrameSynthesizer& synthesizer, uint64_t frameId, uint64_t session, uint64_t timestampNs) {
+void StreamEngine::Produce(FrameSynthesizer& synthesizer, uint64_t frameId, uint64_t session, uint64_t timestampNs,
+                           bool ahead) {
     const AcquisitionSettings& settings = synthesizer.Settings();
     const StreamBufferHandlingModeEnum mode = settings.bufferHandlingMode;
     std::vector<DroppedFrame> drops;
     std::shared_ptr<const StreamObservers> observers;
     FrameHandle handle;
     // A frame a consumer already waits for is read at once, from another core: stored through
-    // the cache. One that joins a queue is stored past it.
+    // the cache, which costs the renderer more. Only a renderer ahead of the frame rate spends
+    // that; frames that join a queue, or when rendering sets the pace, go past the caches.
     writers::Destination destination = writers::Destination::Memory;
     {
         std::lock_guard lock(m_mutex);
         ++m_stats.started;
-        if (m_consumersWaiting > 0 && m_pool.Queued() == 0) destination = writers::Destination::SharedCache;
+        if (ahead && m_consumersWaiting > 0 && m_pool.Queued() == 0) destination = writers::Destination::SharedCache;
         const auto slot = m_pool.AcquireForFill(mode);
         if (!slot) {
             ++m_stats.lost;
@@ -436,6 +438,7 @@ void StreamEngine::Run(std::shared_ptr<FrameSynthesizer> synthesizer, uint64_t s
         while (frameId < limit) {
             std::optional<AcquisitionSettings> changed;
             Clock::time_point due;
+            bool ahead = false;
             {
                 std::unique_lock lock(m_mutex);
                 auto stop = [&] { return m_stopRequested; };
@@ -443,13 +446,14 @@ void StreamEngine::Run(std::shared_ptr<FrameSynthesizer> synthesizer, uint64_t s
                 if (m_stopRequested) break;
                 // The frame's exposure ends at `due`; a pending trigger cannot move it.
                 due = m_schedule->NextDue();
+                ahead = due > Clock::now();
                 if (m_wakeProducer.wait_until(lock, due, stop)) break;
                 if (!m_schedule->HasNext()) continue;  // stopped by the device meanwhile
                 changed = std::exchange(m_pendingSettings, std::nullopt);
                 if (changed) m_schedule->Update(*changed);
             }
             if (changed) synthesizer = std::make_shared<FrameSynthesizer>(*changed, synthesizer->Playback());
-            Produce(*synthesizer, frameId++, session, m_clock->ToDeviceNs(due));
+            Produce(*synthesizer, frameId++, session, m_clock->ToDeviceNs(due), ahead);
             std::lock_guard lock(m_mutex);
             m_schedule->Advance(Clock::now());
         }

@@ -120,7 +120,8 @@ public:
 private:
     enum class End { None, Stopped, Aborted };
     void Run(std::shared_ptr<FrameSynthesizer> synthesizer, uint64_t session);
-    void Produce(FrameSynthesizer& synthesizer, uint64_t frameId, uint64_t session, uint64_t timestampNs);
+    // `ahead`: the frame was due later than the renderer got to it (it has time to spare).
+    void Produce(FrameSynthesizer& synthesizer, uint64_t frameId, uint64_t session, uint64_t timestampNs, bool ahead);
     void ReportDrops(const std::vector<DroppedFrame>& drops);
     void Join();
     void Halt(End end);
