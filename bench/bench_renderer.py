@@ -4,8 +4,9 @@ numpy.copy calls of one frame's bytes fit in a second in the same process:
 
     ratio = camera frames/s / numpy.copy frames/s
 
-and the frames per CPU second of the camera's rendering thread (its rate on a core of its own:
-on a busy machine the wall-clock rate only shows the share of a core the thread got).
+and the frames per CPU second of the camera's rendering thread (on a busy machine the
+wall-clock rate only shows the share of a core the thread got; the CPU figure still carries the
+memory traffic of the other jobs, as the pass is bound by memory bandwidth).
 
 Cases: Mono8, BayerRG8 with the pipeline neutral, BayerRG8 with gain, gamma, LUT, white balance
 and colour transformation all on, and the same camera with a live change every frame (the
@@ -72,8 +73,7 @@ def busiest_thread_cpu(before, after):
 
 
 def stream_rate(cam, each_frame=None):
-    """Frames/s of wall-clock time, and frames per CPU second of the rendering thread (the rate on
-    one core of its own, whatever else the machine runs)."""
+    """Frames/s of wall-clock time, and frames per CPU second of the rendering thread."""
     received = cam.TLStream.StreamReceivedFrameCount
     cam.TLStream.StreamBufferHandlingMode.SetValue(Tervolo.StreamBufferHandlingMode_NewestOnly)
     cam.BeginAcquisition()
