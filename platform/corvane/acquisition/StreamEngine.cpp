@@ -434,6 +434,7 @@ void StreamEngine::Run(std::shared_ptr<FrameSynthesizer> synthesizer, uint64_t s
     const uint64_t limit = FrameLimit(synthesizer->Settings());
     uint64_t frameId = 0;
     bool stopped = false;
+    Clock::duration lastFrame{};  // how long producing the previous frame took
     try {
         while (frameId < limit) {
             std::optional<AcquisitionSettings> changed;
@@ -446,14 +447,17 @@ void StreamEngine::Run(std::shared_ptr<FrameSynthesizer> synthesizer, uint64_t s
                 if (m_stopRequested) break;
                 // The frame's exposure ends at `due`; a pending trigger cannot move it.
                 due = m_schedule->NextDue();
-                ahead = due > Clock::now();
+                // Time to spare: the frame is due later than half a frame's work from now.
+                ahead = due - Clock::now() > lastFrame / 2;
                 if (m_wakeProducer.wait_until(lock, due, stop)) break;
                 if (!m_schedule->HasNext()) continue;  // stopped by the device meanwhile
                 changed = std::exchange(m_pendingSettings, std::nullopt);
                 if (changed) m_schedule->Update(*changed);
             }
             if (changed) synthesizer = std::make_shared<FrameSynthesizer>(*changed, synthesizer->Playback());
+            const auto started = Clock::now();
             Produce(*synthesizer, frameId++, session, m_clock->ToDeviceNs(due), ahead);
+            lastFrame = Clock::now() - started;
             std::lock_guard lock(m_mutex);
             m_schedule->Advance(Clock::now());
         }

@@ -120,7 +120,7 @@ public:
 private:
     enum class End { None, Stopped, Aborted };
     void Run(std::shared_ptr<FrameSynthesizer> synthesizer, uint64_t session);
-    // `ahead`: the frame was due later than the renderer got to it (it has time to spare).
+    // `ahead`: the renderer has time to spare before the frame is due.
     void Produce(FrameSynthesizer& synthesizer, uint64_t frameId, uint64_t session, uint64_t timestampNs, bool ahead);
     void ReportDrops(const std::vector<DroppedFrame>& drops);
     void Join();
