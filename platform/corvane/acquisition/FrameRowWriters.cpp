@@ -84,7 +84,7 @@ size_t CopyVectors(const uint8_t* src, uint8_t* dst, size_t x, size_t n) {
 
 }  // namespace
 
-void AddNoise8(const uint8_t* src, const uint8_t* up, const uint8_t* down, uint8_t* dst, size_t n, Destination to) {
+void AddNoise8(const uint8_t* src, const uint8_t* up, const uint8_t* down, uint8_t* dst, size_t n, [[maybe_unused]] Destination to) {
     size_t x = 0;
 #if CORVANE_STREAMING_STORES
     for (const size_t head = HeadSamples(dst, 1, n); x < head; ++x) dst[x] = Noisy8(src[x], up[x], down[x]);
@@ -94,7 +94,7 @@ void AddNoise8(const uint8_t* src, const uint8_t* up, const uint8_t* down, uint8
     for (; x < n; ++x) dst[x] = Noisy8(src[x], up[x], down[x]);
 }
 
-void AddNoise16(const uint8_t* src, const int16_t* noise, uint16_t max, uint8_t* dst, size_t n, Destination to) {
+void AddNoise16(const uint8_t* src, const int16_t* noise, uint16_t max, uint8_t* dst, size_t n, [[maybe_unused]] Destination to) {
     size_t x = 0;
 #if CORVANE_STREAMING_STORES
     for (const size_t head = HeadSamples(dst, 2, n); x < head; ++x) Noisy16(src + 2 * x, noise[x], max, dst + 2 * x);
@@ -105,7 +105,7 @@ void AddNoise16(const uint8_t* src, const int16_t* noise, uint16_t max, uint8_t*
     for (; x < n; ++x) Noisy16(src + 2 * x, noise[x], max, dst + 2 * x);
 }
 
-void Copy(const uint8_t* src, uint8_t* dst, size_t n, Destination to) {
+void Copy(const uint8_t* src, uint8_t* dst, size_t n, [[maybe_unused]] Destination to) {
     size_t x = 0;
 #if CORVANE_STREAMING_STORES
     x = HeadSamples(dst, 1, n);
