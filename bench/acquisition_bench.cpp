@@ -1,10 +1,11 @@
 // Throughput and pacing of the virtual camera's acquisition engine.
-//   1. Rendering alone: a 2048 x 1536 frame per pixel format, ms per frame.
+//   1. Rendering alone: a 2048 x 1536 frame per pixel format into the stream's buffers in turn, ms per frame.
 //   2. Free-running 2048 x 1536 Mono8 stream with a consumer calling GetNext/Release: MB/s, fps.
 //   3. Frame pacing at 100 fps over 3 s: mean period error in percent.
 //   4. Preparing the scene (once per setting change): neutral, and with the pipeline on.
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -31,24 +32,40 @@ AcquisitionSettings Large(PixelFormatEnums format) {
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// Best and mean ms of `frames` calls of fill(i, buffer), the buffers taken in turn as an
+// acquisition fills them: together they do not fit in the cache, so one buffer written over
+// and over would flatter the figure.
+template <class Fill>
+std::pair<double, double> TimeFrames(size_t bytes, Fill fill) {
+    std::vector<std::vector<uint8_t>> buffers(AcquisitionSettings{}.bufferCount, std::vector<uint8_t>(bytes));
+    const int frames = 200;
+    fill(0, buffers[0].data());
+    double best = 1e9;
+    const auto start = Clock::now();
+    for (int i = 1; i <= frames; ++i) {
+        uint8_t* frame = buffers[size_t(i) % buffers.size()].data();
+        const auto t = Clock::now();
+        fill(i, frame);
+        best = std::min(best, Seconds(Clock::now() - t) * 1000.0);
+    }
+    return {best, Seconds(Clock::now() - start) * 1000.0 / frames};
+}
+
 void RenderOnly() {
-    std::printf("render 2048 x 1536 (one core)\n");
-    for (PixelFormatEnums f : {PixelFormat_Mono8, PixelFormat_Mono12p, PixelFormat_BayerRG8, PixelFormat_RGB8,
-                               PixelFormat_YUV422_8}) {
+    std::printf("render 2048 x 1536 (one core); the best frame shows the cost when nothing else competes\n");
+    const size_t mono8 = 2048 * 1536;
+    const std::vector<uint8_t> source(mono8, 100);
+    const auto [copyBest, copyMean] =
+        TimeFrames(mono8, [&](int, uint8_t* frame) { std::memcpy(frame, source.data(), mono8); });
+    std::printf("  %-12s %7.3f ms best, %6.3f mean (reference)\n", "memcpy Mono8", copyBest, copyMean);
+    for (PixelFormatEnums f : {PixelFormat_Mono8, PixelFormat_Mono16, PixelFormat_Mono12p, PixelFormat_BayerRG8,
+                               PixelFormat_RGB8, PixelFormat_YUV422_8}) {
         FrameSynthesizer synthesizer(Large(f));
-        std::vector<uint8_t> frame(synthesizer.PayloadSize());
-        const int frames = 100;
-        synthesizer.Render(0, frame.data(), frame.size());
-        double best = 1e9;
-        const auto start = Clock::now();
-        for (int i = 1; i <= frames; ++i) {
-            const auto t = Clock::now();
-            synthesizer.Render(uint64_t(i), frame.data(), frame.size());
-            best = std::min(best, Seconds(Clock::now() - t) * 1000.0);
-        }
-        const double ms = Seconds(Clock::now() - start) * 1000.0 / frames;
-        // The best frame shows the renderer's cost when nothing else competes for the core.
-        std::printf("  %-12s %7.2f ms/frame mean, %6.2f best\n", PixelFormatName(f).c_str(), ms, best);
+        const size_t bytes = synthesizer.PayloadSize();
+        const auto [best, mean] =
+            TimeFrames(bytes, [&](int i, uint8_t* frame) { synthesizer.Render(uint64_t(i), frame, bytes); });
+        std::printf("  %-12s %7.3f ms best, %6.3f mean: %5.0f frames/s, %.2f x memcpy of its bytes\n",
+                    PixelFormatName(f).c_str(), best, mean, 1000.0 / best, best / (copyBest * double(bytes) / double(mono8)));
     }
 }
 

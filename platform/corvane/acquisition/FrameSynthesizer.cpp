@@ -250,6 +250,7 @@ void FrameSynthesizer::PrepareScene() {
     m_pipeline.Apply(m_planes, m_defectsDelivered, m_greyArea, &m_measurement.greyPatch);
     m_backgroundLuma = MeanLuma(m_planes);
     m_background.resize(PayloadSize());
+    m_composed.resize(m_layout.RowBytes(s.width));
     PackPlanes(m_planes, 0, m_background.data());
 
     // The disc is one colour: two rows of it carry both Bayer phases.
@@ -304,18 +305,15 @@ void FrameSynthesizer::PrepareScene() {
     m_measurement.valid = true;
 }
 
-void FrameSynthesizer::CopyRow(const uint8_t* src, size_t sampleOffset, uint8_t* dst, size_t bytes, size_t noiseAt) const {
+void FrameSynthesizer::CopyRow(const uint8_t* src, uint8_t* dst, size_t bytes, size_t noiseAt, writers::Destination to) const {
     switch (m_noise) {
-    case Noise::Bytes:
-        kernels::AddNoise8(src, m_noiseUp.data() + noiseAt + sampleOffset, m_noiseDown.data() + noiseAt + sampleOffset,
-                           dst, bytes);
-        break;
-    case Noise::Words: kernels::AddNoise16(src, m_noise16.data() + noiseAt + sampleOffset, m_sampleMax, dst, bytes / 2); break;
-    case Noise::None: std::memcpy(dst, src, bytes); break;
+    case Noise::Bytes: writers::AddNoise8(src, m_noiseUp.data() + noiseAt, m_noiseDown.data() + noiseAt, dst, bytes, to); break;
+    case Noise::Words: writers::AddNoise16(src, m_noise16.data() + noiseAt, m_sampleMax, dst, bytes / 2, to); break;
+    case Noise::None: writers::Copy(src, dst, bytes, to); break;
     }
 }
 
-void FrameSynthesizer::RenderScene(uint64_t frame, uint8_t* out) {
+void FrameSynthesizer::RenderScene(uint64_t frame, uint8_t* out, writers::Destination to) {
     const AcquisitionSettings& s = m_settings;
     const size_t rowBytes = m_layout.RowBytes(s.width), group = m_layout.pixelsPerGroup;
     const Disc disc = DiscAt(frame);
@@ -325,34 +323,40 @@ void FrameSynthesizer::RenderScene(uint64_t frame, uint8_t* out) {
         const size_t ry = s.reverseY ? s.height - 1 - oy : oy;
         const size_t sy = (s.offsetY + ry) * m_stepY;
         const size_t noiseAt = size_t(SplitMix(frame * 0x100000001B3ull + oy) % kNoiseTable);
-        uint8_t* dst = out + oy * rowBytes;
-        CopyRow(m_background.data() + oy * rowBytes, 0, dst, rowBytes, noiseAt);
+        const uint8_t* row = m_background.data() + oy * rowBytes;
         const long dy = long(sy) - disc.cy;
-        if (std::labs(dy) >= disc.radius) continue;
-        // Sensor columns [a, b) of the span are the disc's on this row; delivered columns
-        // follow, rounded to whole pixel groups so packed bytes stay whole.
-        const long half = std::lround(std::sqrt(double(disc.radius * disc.radius - dy * dy)));
-        const size_t a = size_t(std::clamp(disc.cx - half - long(m_spanX0), 0L, n));
-        const size_t b = size_t(std::clamp(disc.cx + half - long(m_spanX0), 0L, n));
-        size_t ja = std::min(s.width, (a + m_stepX - 1) / m_stepX), jb = std::min(s.width, (b + m_stepX - 1) / m_stepX);
-        if (s.reverseX) std::tie(ja, jb) = std::pair(s.width - jb, s.width - ja);
-        ja = (ja + group / 2) / group * group;
-        jb = std::min(s.width, (jb + group / 2) / group * group);
-        if (ja >= jb) continue;
-        discPixels += jb - ja;
-        const size_t ba = ja * m_layout.bitsPerPixel / 8, bb = jb * m_layout.bitsPerPixel / 8;
-        const size_t sampleOffset = m_noise == Noise::Words ? ba / 2 : ba;
-        CopyRow(m_discRows[oy & 1].data() + ba, sampleOffset, dst + ba, bb - ba, noiseAt);
+        if (std::labs(dy) < disc.radius) {
+            // Sensor columns [a, b) of the span are the disc's on this row; delivered columns
+            // follow, rounded to whole pixel groups so packed bytes stay whole.
+            const long half = std::lround(std::sqrt(double(disc.radius * disc.radius - dy * dy)));
+            const size_t a = size_t(std::clamp(disc.cx - half - long(m_spanX0), 0L, n));
+            const size_t b = size_t(std::clamp(disc.cx + half - long(m_spanX0), 0L, n));
+            size_t ja = std::min(s.width, (a + m_stepX - 1) / m_stepX), jb = std::min(s.width, (b + m_stepX - 1) / m_stepX);
+            if (s.reverseX) std::tie(ja, jb) = std::pair(s.width - jb, s.width - ja);
+            ja = (ja + group / 2) / group * group;
+            jb = std::min(s.width, (jb + group / 2) / group * group);
+            if (ja < jb) {
+                // Composed in a cached row first: the frame's lines are written once and whole
+                // (a partial line between streaming stores costs a read of it from memory).
+                discPixels += jb - ja;
+                const size_t ba = ja * m_layout.bitsPerPixel / 8, bb = jb * m_layout.bitsPerPixel / 8;
+                std::memcpy(m_composed.data(), row, rowBytes);
+                std::memcpy(m_composed.data() + ba, m_discRows[oy & 1].data() + ba, bb - ba);
+                row = m_composed.data();
+            }
+        }
+        CopyRow(row, out + oy * rowBytes, rowBytes, noiseAt, to);
     }
+    writers::StoreFence();
     const double total = double(s.width * s.height);
     m_measurement.meanLevel = m_backgroundLuma + double(discPixels) / total * (m_discLuma - m_backgroundLuma);
 }
 
-void FrameSynthesizer::Render(uint64_t frame, uint8_t* out, size_t size) {
+void FrameSynthesizer::Render(uint64_t frame, uint8_t* out, size_t size, writers::Destination to) {
     if (out == nullptr || size < PayloadSize())
         CORVANE_THROW(CORVANE_ERR_BUFFER_TOO_SMALL,
                       "A frame needs " << PayloadSize() << " bytes; the buffer holds " << (out ? size : 0));
-    if (!m_background.empty()) return RenderScene(frame, out);
+    if (!m_background.empty()) return RenderScene(frame, out, to);
     RenderPlanes(frame);
     if (!m_pattern) m_pipeline.Apply(m_planes, {}, {}, &m_measurement.greyPatch);
     m_measurement.meanLevel = MeanLuma(m_planes);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "acquisition/AcquisitionSettings.h"
+#include "acquisition/FrameRowWriters.h"
 #include "acquisition/PixelLayout.h"
 #include "acquisition/PlaybackSource.h"
 #include "acquisition/PolarizedScene.h"
@@ -38,8 +39,9 @@ public:
     std::shared_ptr<const PlaybackSource> Playback() const { return m_playback; }
 
     // Writes frame `frameIndex` (PayloadSize bytes) to `out`; the same index gives the same
-    // frame. Throws CORVANE_ERR_BUFFER_TOO_SMALL when `size` cannot hold it.
-    void Render(uint64_t frameIndex, uint8_t* out, size_t size);
+    // frame. `to` says where the prepared scene's frames are best stored for their reader.
+    // Throws CORVANE_ERR_BUFFER_TOO_SMALL when `size` cannot hold it.
+    void Render(uint64_t frameIndex, uint8_t* out, size_t size, writers::Destination to = writers::Destination::Memory);
     // What automatic exposure and white balance measure on the frame Render wrote last.
     const SceneMeasurement& Measurement() const { return m_measurement; }
 
@@ -67,8 +69,9 @@ private:
     double MeanLuma(const Planes& planes) const;
     // The static scene through the whole chain: background frame, disc rows, noise table.
     void PrepareScene();
-    void RenderScene(uint64_t frame, uint8_t* out);
-    void CopyRow(const uint8_t* src, size_t sampleOffset, uint8_t* dst, size_t bytes, size_t noiseAt) const;
+    void RenderScene(uint64_t frame, uint8_t* out, writers::Destination to);
+    // A prepared row with the noise from `noiseAt` on into the frame.
+    void CopyRow(const uint8_t* src, uint8_t* dst, size_t bytes, size_t noiseAt, writers::Destination to) const;
 
     AcquisitionSettings m_settings;
     const PixelLayout& m_layout;
@@ -97,6 +100,7 @@ private:
     // The prepared scene.
     std::vector<uint8_t> m_background;
     std::array<std::vector<uint8_t>, 2> m_discRows;  // by delivered row parity (Bayer phase)
+    std::vector<uint8_t> m_composed;                 // a row with the disc laid over it
     enum class Noise { None, Bytes, Words } m_noise = Noise::None;
     std::vector<uint8_t> m_noiseUp, m_noiseDown;  // bytes: the noise's positive and negative parts
     std::vector<int16_t> m_noise16;

@@ -72,36 +72,4 @@ void RgbToYCbCr(const uint16_t* r, const uint16_t* g, const uint16_t* b, uint8_t
     }
 }
 
-CORVANE_VECTOR_KERNEL
-void AddNoise8(const uint8_t* src, const uint8_t* up, const uint8_t* down, uint8_t* dst, size_t n) {
-    // Unsigned saturating add, then subtract, in the forms the vectoriser turns into single
-    // instructions; restrict because bytes may alias anything.
-    const uint8_t* __restrict in = src;
-    const uint8_t* __restrict plus = up;
-    const uint8_t* __restrict minus = down;
-    uint8_t* __restrict out = dst;
-    for (size_t x = 0; x < n; ++x) {
-        const uint8_t s = in[x];
-        uint8_t v = uint8_t(s + plus[x]);
-        v = v < s ? 255 : v;
-        uint8_t w = uint8_t(v - minus[x]);
-        w = w > v ? 0 : w;
-        out[x] = s == 255 ? 255 : w;
-    }
-}
-
-CORVANE_VECTOR_KERNEL
-void AddNoise16(const uint8_t* src, const int16_t* noise, uint16_t max, uint8_t* dst, size_t n) {
-    const uint8_t* __restrict in = src;
-    const int16_t* __restrict add = noise;
-    uint8_t* __restrict out = dst;
-    for (size_t x = 0; x < n; ++x) {
-        const int32_t s = int32_t(in[2 * x] | in[2 * x + 1] << 8);
-        const int32_t v = s + add[x];
-        const int32_t c = s >= max ? s : v < 0 ? 0 : v > max ? max : v;
-        out[2 * x] = uint8_t(c);
-        out[2 * x + 1] = uint8_t(c >> 8);
-    }
-}
-
 }  // namespace Corvane::detail::kernels

@@ -23,11 +23,4 @@ void LittleEndianWords(const uint16_t* in, unsigned shift, uint8_t* out, size_t 
 // BT.601 full range of the high bytes of r, g, b; rounded to nearest, clamped.
 void RgbToYCbCr(const uint16_t* r, const uint16_t* g, const uint16_t* b, uint8_t* y, uint8_t* cb, uint8_t* cr, size_t n);
 
-// dst[x] = clamp(src[x] + noise[x], 0, 255); saturated samples stay saturated (the signal
-// they stand for lies beyond full scale, noise or not).
-// The noise comes as its positive and its negative part: dst = src + up - down.
-void AddNoise8(const uint8_t* src, const uint8_t* up, const uint8_t* down, uint8_t* dst, size_t n);
-// Little-endian words: dst[x] = clamp(src[x] + noise[x], 0, max), saturated samples kept.
-void AddNoise16(const uint8_t* src, const int16_t* noise, uint16_t max, uint8_t* dst, size_t n);
-
 }  // namespace Corvane::detail::kernels

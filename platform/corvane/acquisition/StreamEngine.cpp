@@ -267,7 +267,10 @@ FrameHandle StreamEngine::GetNext(uint64_t timeoutMs) {
     const uint64_t session = m_session;
     auto ready = [&] { return !m_streaming || m_session != session || m_pool.Queued() > 0; };
     bool interrupted = false;
-    if (!WaitInterruptibly(m_wakeConsumer, lock, timeoutMs, timeoutMs >= kLongestTimeoutMs, ready, interrupted)) {
+    ++m_consumersWaiting;
+    const bool arrived = WaitInterruptibly(m_wakeConsumer, lock, timeoutMs, timeoutMs >= kLongestTimeoutMs, ready, interrupted);
+    --m_consumersWaiting;
+    if (!arrived) {
         if (interrupted)
             CORVANE_THROW(CORVANE_ERR_ABORT, "Waiting for an image from camera " << m_serial
                                                  << " was interrupted; the camera keeps streaming");
@@ -345,15 +348,21 @@ void StreamEngine::ReportDrops(const std::vector<DroppedFrame>& drops) {
     }
 }
 
-void StreamEngine::Produce(FrameSynthesizer& synthesizer, uint64_t frameId, uint64_t session, uint64_t timestampNs) {
+void StreamEngine::Produce(FrameSynthesizer& synthesizer, uint64_t frameId, uint64_t session, uint64_t timestampNs,
+                           bool ahead) {
     const AcquisitionSettings& settings = synthesizer.Settings();
     const StreamBufferHandlingModeEnum mode = settings.bufferHandlingMode;
     std::vector<DroppedFrame> drops;
     std::shared_ptr<const StreamObservers> observers;
     FrameHandle handle;
+    // A frame a consumer already waits for is read at once, from another core: stored through
+    // the cache, which costs the renderer more. Only a renderer ahead of the frame rate spends
+    // that; frames that join a queue, or when rendering sets the pace, go past the caches.
+    writers::Destination destination = writers::Destination::Memory;
     {
         std::lock_guard lock(m_mutex);
         ++m_stats.started;
+        if (ahead && m_consumersWaiting > 0 && m_pool.Queued() == 0) destination = writers::Destination::SharedCache;
         const auto slot = m_pool.AcquireForFill(mode);
         if (!slot) {
             ++m_stats.lost;
@@ -386,7 +395,7 @@ void StreamEngine::Produce(FrameSynthesizer& synthesizer, uint64_t frameId, uint
     info.offsetY = settings.offsetY;
     info.payloadSize = synthesizer.PayloadSize();
     try {
-        synthesizer.Render(frameId, handle.data, handle.bufferSize);
+        synthesizer.Render(frameId, handle.data, handle.bufferSize, destination);
         CompressFrame(settings, handle);
     } catch (...) {
         std::lock_guard lock(m_mutex);
@@ -427,10 +436,12 @@ void StreamEngine::Run(std::shared_ptr<FrameSynthesizer> synthesizer, uint64_t s
     const uint64_t limit = FrameLimit(synthesizer->Settings());
     uint64_t frameId = 0;
     bool stopped = false;
+    Clock::duration lastFrame{};  // how long producing the previous frame took
     try {
         while (frameId < limit) {
             std::optional<AcquisitionSettings> changed;
             Clock::time_point due;
+            bool ahead = false;
             {
                 std::unique_lock lock(m_mutex);
                 auto stop = [&] { return m_stopRequested; };
@@ -438,13 +449,17 @@ void StreamEngine::Run(std::shared_ptr<FrameSynthesizer> synthesizer, uint64_t s
                 if (m_stopRequested) break;
                 // The frame's exposure ends at `due`; a pending trigger cannot move it.
                 due = m_schedule->NextDue();
+                // Time to spare: the frame is due later than half a frame's work from now.
+                ahead = due - Clock::now() > lastFrame / 2;
                 if (m_wakeProducer.wait_until(lock, due, stop)) break;
                 if (!m_schedule->HasNext()) continue;  // stopped by the device meanwhile
                 changed = std::exchange(m_pendingSettings, std::nullopt);
                 if (changed) m_schedule->Update(*changed);
             }
             if (changed) synthesizer = std::make_shared<FrameSynthesizer>(*changed, synthesizer->Playback());
-            Produce(*synthesizer, frameId++, session, m_clock->ToDeviceNs(due));
+            const auto started = Clock::now();
+            Produce(*synthesizer, frameId++, session, m_clock->ToDeviceNs(due), ahead);
+            lastFrame = Clock::now() - started;
             std::lock_guard lock(m_mutex);
             m_schedule->Advance(Clock::now());
         }

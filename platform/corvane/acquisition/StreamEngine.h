@@ -120,7 +120,8 @@ public:
 private:
     enum class End { None, Stopped, Aborted };
     void Run(std::shared_ptr<FrameSynthesizer> synthesizer, uint64_t session);
-    void Produce(FrameSynthesizer& synthesizer, uint64_t frameId, uint64_t session, uint64_t timestampNs);
+    // `ahead`: the renderer has time to spare before the frame is due.
+    void Produce(FrameSynthesizer& synthesizer, uint64_t frameId, uint64_t session, uint64_t timestampNs, bool ahead);
     void ReportDrops(const std::vector<DroppedFrame>& drops);
     void Join();
     void Halt(End end);
@@ -146,6 +147,7 @@ private:
     StreamStatistics m_stats;
     size_t m_payloadSize = 0;
     uint64_t m_session = 0;  // one per Start; waiters compare it to see that theirs ended
+    size_t m_consumersWaiting = 0;  // in GetNext, for the next frame
     End m_lastEnd = End::None;
     bool m_streaming = false, m_acquiring = false;
     bool m_stopRequested = false, m_abortRequested = false;

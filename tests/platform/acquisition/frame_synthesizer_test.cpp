@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -214,6 +215,107 @@ TEST(FrameSynthesizer, SceneMovesAndFramesAreReproducible) {
     for (size_t i = 0; i < first.size(); ++i) differing += std::abs(int(first[i]) - int(next[i])) > 8;
     EXPECT_GT(differing, first.size() / 200) << "the disc should visibly move";
 }
+
+// Sample i of an unpacked frame of 8- or 16-bit samples.
+int SampleAt(const std::vector<uint8_t>& frame, bool words, size_t i) {
+    return words ? frame[2 * i] | frame[2 * i + 1] << 8 : frame[i];
+}
+
+struct TemporalNoise {
+    PixelFormatEnums format;
+    double gainDb;
+    int sampleMax;
+};
+class SensorNoise : public ::testing::TestWithParam<TemporalNoise> {};
+
+// Frames t and t + 3600 show the disc at the same place, so only the noise tells them apart.
+TEST_P(SensorNoise, ChangesEveryFrameWithTheDocumentedSigma) {
+    const TemporalNoise& c = GetParam();
+    AcquisitionSettings s = TinySensor(512, 256);
+    s.pixelFormat = c.format;
+    s.gainDb = c.gainDb;
+    const double gain = std::pow(10.0, c.gainDb / 20.0);
+    s.exposureTimeUs = 10000 / gain;  // the scene as bright as at 0 dB
+    const bool words = c.sampleMax > 255;
+    const auto a = Render(s, 5), again = Render(s, 5), b = Render(s, 3605);
+    EXPECT_EQ(a, again) << "the same frame index gives the same frame";
+    double sum = 0, squares = 0;
+    size_t n = 0;
+    for (size_t i = 0; i < s.width * s.height; ++i) {
+        const int x = SampleAt(a, words, i), y = SampleAt(b, words, i);
+        if (x == 0 || y == 0 || x == c.sampleMax || y == c.sampleMax) continue;  // clamped
+        sum += x - y, squares += double(x - y) * (x - y), ++n;
+    }
+    ASSERT_GT(n, s.width * s.height / 2);
+    const double mean = sum / double(n), sigma = std::sqrt((squares / double(n) - mean * mean) / 2);
+    // 48/65535 of full scale times the gain, plus the rounding to whole steps.
+    const double documented = 48.0 / 65535.0 * gain * c.sampleMax;
+    const double expected = std::sqrt(documented * documented + 1.0 / 12);
+    EXPECT_NEAR(sigma, expected, 0.06 * expected);
+    EXPECT_NEAR(mean, 0.0, 0.05 * expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Acquisition, SensorNoise,
+                         ::testing::Values(TemporalNoise{PixelFormat_Mono8, 24.0, 255},
+                                           TemporalNoise{PixelFormat_BayerRG8, 18.0, 255},
+                                           TemporalNoise{PixelFormat_Mono12, 12.0, 4095},
+                                           TemporalNoise{PixelFormat_Mono16, 0.0, 65535}),
+                         [](const auto& info) { return PixelFormatName(info.param.format); });
+
+struct DiscView {
+    const char* name;
+    PixelFormatEnums format;
+    size_t width, height, offsetX, offsetY;
+    bool reverseX;
+};
+class DiscPlacement : public ::testing::TestWithParam<DiscView> {};
+
+// The disc is flat and lies exactly on its documented path: compared with a frame where it is
+// elsewhere, only the pixels of the two circles differ beyond the noise.
+TEST_P(DiscPlacement, CoversItsDocumentedCircleOnly) {
+    const DiscView& v = GetParam();
+    AcquisitionSettings s = TinySensor(480, 360);
+    s.pixelFormat = v.format;
+    s.width = v.width, s.height = v.height, s.offsetX = v.offsetX, s.offsetY = v.offsetY, s.reverseX = v.reverseX;
+    const bool words = v.format == PixelFormat_Mono16;
+    const int step = words ? 257 : 1, tolerance = 2 * step;  // noise at 0 dB stays within a step or two
+    const uint64_t first = 17, second = 77;
+    const auto a = Render(s, first), b = Render(s, second);
+    // Signed distance from the circle's edge (negative inside), in sensor pixels.
+    auto edge = [&](uint64_t t, size_t x, size_t y) {
+        const double w = double(s.sensorWidth), h = double(s.sensorHeight), k = double(t % 3600);
+        const double cx = std::round(w / 2 + 0.35 * w * std::sin(2 * std::numbers::pi * k / 120.0));
+        const double cy = std::round(h / 2 + 0.30 * h * std::sin(2 * std::numbers::pi * k / 90.0));
+        const double sx = double(s.offsetX + (s.reverseX ? s.width - 1 - x : x)), sy = double(s.offsetY + y);
+        return std::hypot(sx - cx, sy - cy) - std::round(h / 6);
+    };
+    std::vector<int> disc;
+    size_t insideOnly = 0, outside = 0, standingOut = 0;
+    for (size_t y = 0; y < s.height; ++y)
+        for (size_t x = 0; x < s.width; ++x) {
+            const double ea = edge(first, x, y), eb = edge(second, x, y);
+            const int pa = SampleAt(a, words, y * s.width + x), pb = SampleAt(b, words, y * s.width + x);
+            if (ea > 1.5 && eb > 1.5) {
+                ++outside;
+                ASSERT_LE(std::abs(pa - pb), tolerance) << "background at " << x << "," << y;
+            } else if (ea < -1.5 && eb > 1.5) {
+                ++insideOnly;
+                disc.push_back(pa);
+                standingOut += std::abs(pa - pb) > 10 * step;
+            }
+        }
+    ASSERT_GT(insideOnly, 100u);
+    EXPECT_GT(standingOut, insideOnly / 4) << "the disc should stand out from much of the scene behind it";
+    ASSERT_GT(outside, s.width * s.height / 2);
+    const auto [lo, hi] = std::minmax_element(disc.begin(), disc.end());
+    EXPECT_LE(*hi - *lo, 2 * tolerance) << "the disc is one flat colour";
+}
+
+INSTANTIATE_TEST_SUITE_P(Acquisition, DiscPlacement,
+                         ::testing::Values(DiscView{"Mono8", PixelFormat_Mono8, 480, 360, 0, 0, false},
+                                           DiscView{"Mono16RoiReversed", PixelFormat_Mono16, 400, 300, 40, 30, true},
+                                           DiscView{"Mono8OddWidth", PixelFormat_Mono8, 333, 300, 17, 0, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The documented chart, row by row (8-bit values at the reference exposure).
 constexpr uint8_t kChart[24][3] = {
