@@ -20,9 +20,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 NODES = 10_000
 CALLS = 20_000
 WIDTH, HEIGHT = 2048, 1536
-# A fast sensor (0.5 us per row), so that the host side, not the sensor, limits the rate.
+# A fast sensor (0.1 us per row: at most 6,500 frames/s at this size), so that the renderer,
+# not the sensor's readout, limits the rate.
 CONFIG = {"cameras": [{"serial": "90000001", "model": "Benchmark Camera", "width": WIDTH, "height": HEIGHT,
-                       "lineTimeNs": 500}]}
+                       "lineTimeNs": 100}]}
 
 
 def description(count):
@@ -150,7 +151,25 @@ def tervolo_frames(Tervolo, camera, seconds=3.0):
         count += 1
     wall = time.perf_counter() - wall
     camera.EndAcquisition()
-    return {"fps": count / wall, "consumer_cpu": cpu / max(count, 1), "streaming_copy": copy_cpu / max(count, 1)}
+    return {"fps": free_running_rate(Tervolo, camera), "consumer_cpu": cpu / max(count, 1),
+            "streaming_copy": copy_cpu / max(count, 1)}
+
+
+def free_running_rate(Tervolo, camera, seconds=3.0):
+    """Frames the camera renders per second while a consumer takes and gives back buffers
+    without copying them: the stream overwrites the oldest queued frame rather than wait, and
+    its received-frame counter counts every frame written completely."""
+    stream = camera.GetTLStreamNodeMap()
+    Tervolo.CEnumerationPtr(stream.GetNode("StreamBufferHandlingMode")).FromString("OldestFirstOverwrite")
+    received = Tervolo.CIntegerPtr(stream.GetNode("StreamReceivedFrameCount"))
+    camera.BeginAcquisition()
+    start_count, wall = received.GetValue(), time.perf_counter()
+    while time.perf_counter() - wall < seconds:
+        camera.GetNextImage(1000).Release()
+    frames, wall = received.GetValue() - start_count, time.perf_counter() - wall
+    camera.EndAcquisition()
+    Tervolo.CEnumerationPtr(stream.GetNode("StreamBufferHandlingMode")).FromString("OldestFirst")
+    return frames / wall
 
 
 def peer_interpreter():
