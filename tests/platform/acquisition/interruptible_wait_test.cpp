@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "AcquisitionTestSupport.h"
 #include "Corvane/WaitInterruption.h"
@@ -70,7 +72,14 @@ TEST_F(InterruptibleWait, TimeoutNamesBuffersTheApplicationHolds) {
     m_engine.Start(Triggered(2));
     std::vector<FrameHandle> held;
     for (int i = 0; i < 2; ++i) {
-        ASSERT_TRUE(m_engine.ExecuteSoftwareTrigger());
+        // A trigger is ignored while the previous frame is still being finished: on a busy
+        // machine that can outlast GetNext's return, so try again for a while.
+        bool accepted = false;
+        for (int attempt = 0; attempt < 2000 && !accepted; ++attempt) {
+            accepted = m_engine.ExecuteSoftwareTrigger();
+            if (!accepted) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(accepted);
         held.push_back(m_engine.GetNext(20'000));
     }
     const auto error = Catch([&] { m_engine.GetNext(30); });
