@@ -13,7 +13,10 @@ module initialisation). The output is
     Tervolo_wrap_part<N>.cxx   prelude + declarations + an equal share of the wrapper functions
 
 The method table and the initialisation code are copied unchanged into the main unit, so the
-module's table order and initialisation order are exactly SWIG's.
+module's table order and initialisation order are exactly SWIG's. One change is made there: the
+type converters (`_p_AToB`) cast through a chain of virtual bases in one expression, which the
+compiler expands exponentially (most of the unit's memory and time); each is rewritten as the
+same casts one statement at a time.
 
 The prelude is included by every unit, so what it defines must exist once in the module: its
 internal functions and file-scope variables become C++ `inline` (one definition, one copy of
@@ -42,6 +45,10 @@ INLINE_LINKAGE = """\
 #define SWIGRUNTIME inline
 #define SWIGRUNTIMEINLINE inline
 """
+# A type converter of the tail: one return statement casting `x` up a chain of pointer types.
+CONVERTER = re.compile(r"^static void \*_p_\w+\(void \*x, int \*SWIGUNUSEDPARM\(newmemory\)\) \{$")
+CONVERTER_BODY = re.compile(r"^    return \(void \*\)\((?P<casts>(?:\s*\([^()]*\*\))*)\s*\(\((?P<first>[^()]*\*)\) x\)\);$")
+CAST = re.compile(r"\(([^()]*\*)\)")
 DIRECTOR_METHODS = " * C++ director class methods\n"
 WRAPPERS_START = '#ifdef __cplusplus\nextern "C" {\n#endif\n'
 TABLE_START = "static PyMethodDef SwigMethods[] = {\n"
@@ -64,6 +71,23 @@ def share_prelude(prelude):
             lines[i] = "inline" + line[len("static"):]
         elif PLAIN_FUNCTION.match(line) and not line.startswith("#"):
             lines[i] = "inline " + line
+    return "\n".join(lines)
+
+
+def cast_step_by_step(tail):
+    """The converters' cast chains as one cast a statement: the same conversions in the same
+    order (each C-style cast to a base adjusts the pointer and keeps null null)."""
+    lines = tail.split("\n")
+    for i, line in enumerate(lines[:-1]):
+        if not CONVERTER.match(line):
+            continue
+        body = CONVERTER_BODY.match(lines[i + 1])
+        if not body:
+            fail(f"type converter not recognised: {lines[i + 1]!r}")
+        types = [body.group("first")] + CAST.findall(body.group("casts"))[::-1]
+        steps = [f"    {types[0]} p0 = ({types[0]}) x;"]
+        steps += [f"    {t} p{k} = ({t}) p{k - 1};" for k, t in enumerate(types[1:], 1)]
+        lines[i + 1] = "\n".join(steps + [f"    return (void *) p{len(types) - 1};"])
     return "\n".join(lines)
 
 
@@ -105,7 +129,7 @@ def split(text, parts):
         chunk.append(function)
         size += length
     chunks.append(chunk)
-    return share_prelude(prelude), directors, declarations, chunks, tail
+    return share_prelude(prelude), directors, declarations, chunks, cast_step_by_step(tail)
 
 
 def write_if_changed(path, text):
