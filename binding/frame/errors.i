@@ -3,25 +3,35 @@
 // Member accessors take part too: reached through a smart pointer they call its operator->,
 // which throws for a null pointer.
 %allowexception;
+%{
+namespace tervolo {
+// The error of a failed call, from the exception being handled: one function for every
+// wrapper instead of six handlers compiled into each (the line numbers are those the errors
+// have always carried).
+inline void TranslateCallException(const char *symname) {
+  try {
+    throw;
+  } catch (Swig::DirectorException &) {
+    // A Python override raised: its error is already set.
+  } catch (const Corvane::Exception& e) {
+    if (!tervolo::IsInterruptedWait(e)) tervolo::RaiseCorvaneException(e);
+  } catch (const std::bad_alloc&) {
+    tervolo::RaiseUnexpected(16, symname, "not enough memory", Corvane::CORVANE_ERR_OUT_OF_MEMORY);
+  } catch (const std::exception& e) {
+    tervolo::RaiseUnexpected(19, symname, e.what(), Corvane::CORVANE_ERR_ERROR);
+  } catch (...) {
+    tervolo::RaiseUnexpected(24, symname, "an unknown error", Corvane::CORVANE_ERR_ERROR);
+  }
+}
+}  // namespace tervolo
+%}
 %exception {
   try {
     $action
-  } catch (Swig::DirectorException &) {
-    // A Python override raised: its error is already set.
-    SWIG_fail;
-  } catch (const Corvane::Exception& e) {
-    if (!tervolo::IsInterruptedWait(e)) tervolo::RaiseCorvaneException(e);
-    SWIG_fail;
-  } catch (const std::bad_alloc&) {
-    tervolo::RaiseUnexpected(__LINE__, "$symname", "not enough memory", Corvane::CORVANE_ERR_OUT_OF_MEMORY);
-    SWIG_fail;
-  } catch (const std::exception& e) {
-    tervolo::RaiseUnexpected(__LINE__, "$symname", e.what(), Corvane::CORVANE_ERR_ERROR);
-    SWIG_fail;
   } catch (abi::__forced_unwind &) {
     throw;  // a thread ended by the interpreter at exit unwinds through here: let it
   } catch (...) {
-    tervolo::RaiseUnexpected(__LINE__, "$symname", "an unknown error", Corvane::CORVANE_ERR_ERROR);
+    tervolo::TranslateCallException("$symname");
     SWIG_fail;
   }
 }

@@ -52,7 +52,9 @@ void DeviceMemory::Invalidate(int64_t address, int64_t length) {
 }
 
 const RegisterSlot& DeviceMemory::Slot(std::string_view feature) const {
-    auto& recent = m_recent[(reinterpret_cast<uintptr_t>(feature.data()) >> 3) % kRecentSlots];
+    // Literals sit a few bytes apart: mix the address so that neighbours use different entries.
+    const uint64_t key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(feature.data())) * 0x9E3779B97F4A7C15ull;
+    auto& recent = m_recent[static_cast<size_t>(key >> 56) % kRecentSlots];
     if (const RegisterSlot* hit = recent.load(std::memory_order_relaxed); hit && feature == hit->feature) return *hit;
     auto it = m_slots.find(feature);
     if (it == m_slots.end()) CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, m_deviceName << " has no register for " << feature);

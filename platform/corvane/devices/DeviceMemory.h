@@ -65,7 +65,7 @@ private:
     // Recent look-ups by the address of the name's text: callers name features by literals, so
     // the next look-up of the same literal skips hashing. A hit is checked against the slot's
     // own name, so any other text at that address simply misses.
-    static constexpr size_t kRecentSlots = 64;
+    static constexpr size_t kRecentSlots = 256;
     mutable std::array<std::atomic<const Virtual::RegisterSlot*>, kRecentSlots> m_recent{};
     std::unordered_map<int64_t, const Virtual::RegisterSlot*> m_byAddress;
 };

@@ -20,6 +20,12 @@ CameraNodes::CameraNodes() {
 #include "Corvane/CameraFeatures.inc"
 }
 
+CameraNodes::~CameraNodes() = default;
+TransportLayerSystemNodes::~TransportLayerSystemNodes() = default;
+TransportLayerInterfaceNodes::~TransportLayerInterfaceNodes() = default;
+TransportLayerDeviceNodes::~TransportLayerDeviceNodes() = default;
+TransportLayerStreamNodes::~TransportLayerStreamNodes() = default;
+
 void CameraNodes::Bind(GenApi::INodeMap* map) {
 #define CORVANE_FEATURE CORVANE_BIND
 #define CORVANE_ENUM_FEATURE CORVANE_BIND_ENUM

@@ -43,6 +43,9 @@ void MapEnumMembers(GenApi::CEnumerationTRef<EnumType>& node);
 
 struct CameraNodes {
     CameraNodes();
+    // Out of line: destroying hundreds of typed members is compiled once, not in every file
+    // that owns a camera's nodes.
+    ~CameraNodes();
     void Bind(GenApi::INodeMap* map);
 #define CORVANE_FEATURE CORVANE_NODE_MEMBER
 #define CORVANE_ENUM_FEATURE CORVANE_ENUM_NODE_MEMBER
@@ -51,6 +54,7 @@ struct CameraNodes {
 
 struct TransportLayerSystemNodes {
     explicit TransportLayerSystemNodes(GenApi::INodeMap* map);
+    ~TransportLayerSystemNodes();
     void Bind(GenApi::INodeMap* map);
 #define CORVANE_TLSYSTEM_FEATURE CORVANE_NODE_MEMBER
 #define CORVANE_TLSYSTEM_ENUM_FEATURE CORVANE_ENUM_NODE_MEMBER
@@ -59,6 +63,7 @@ struct TransportLayerSystemNodes {
 
 struct TransportLayerInterfaceNodes {
     explicit TransportLayerInterfaceNodes(GenApi::INodeMap* map);
+    ~TransportLayerInterfaceNodes();
     void Bind(GenApi::INodeMap* map);
 #define CORVANE_TLINTERFACE_FEATURE CORVANE_NODE_MEMBER
 #define CORVANE_TLINTERFACE_ENUM_FEATURE CORVANE_ENUM_NODE_MEMBER
@@ -67,6 +72,7 @@ struct TransportLayerInterfaceNodes {
 
 struct TransportLayerDeviceNodes {
     explicit TransportLayerDeviceNodes(GenApi::INodeMap* map);
+    ~TransportLayerDeviceNodes();
     void Bind(GenApi::INodeMap* map);
 #define CORVANE_TLDEVICE_FEATURE CORVANE_NODE_MEMBER
 #define CORVANE_TLDEVICE_ENUM_FEATURE CORVANE_ENUM_NODE_MEMBER
@@ -75,6 +81,7 @@ struct TransportLayerDeviceNodes {
 
 struct TransportLayerStreamNodes {
     explicit TransportLayerStreamNodes(GenApi::INodeMap* map);
+    ~TransportLayerStreamNodes();
     void Bind(GenApi::INodeMap* map);
 #define CORVANE_TLSTREAM_FEATURE CORVANE_NODE_MEMBER
 #define CORVANE_TLSTREAM_ENUM_FEATURE CORVANE_ENUM_NODE_MEMBER
