@@ -47,6 +47,8 @@ void Node::SetReference(IBase* pBase) {
 void Node::SetReference(INode* pBase) {
     // A reference to another reference refers to its node.
     if (Node* other = dynamic_cast<Node*>(pBase)) pBase = other->m_pNode;
+    m_asInteger.store(nullptr, std::memory_order_release);
+    m_asFloat.store(nullptr, std::memory_order_release);
     m_pNode = pBase;
     if (pBase) m_pNodeMap = pBase->GetNodeMap();
 }
@@ -105,7 +107,15 @@ bool ValueNode::IsValueCacheValid() const { return ValueTarget()->IsValueCacheVa
 IntegerNode::IntegerNode() {}
 IntegerNode::IntegerNode(INode* pNode) { Node::SetReference(pNode); }
 IntegerNode::~IntegerNode() = default;
-IInteger* IntegerNode::IntegerTarget() const { return Typed<IInteger>(Target(), "IInteger"); }
+IInteger* IntegerNode::IntegerTarget() const {
+    INode* node = Target();
+    // The remembered interface counts only while it is still the referenced node's.
+    if (IInteger* known = m_asInteger.load(std::memory_order_acquire); known && static_cast<INode*>(known) == node)
+        return known;
+    IInteger* typed = Typed<IInteger>(node, "IInteger");
+    m_asInteger.store(typed, std::memory_order_release);
+    return typed;
+}
 void IntegerNode::SetValue(int64_t Value, bool Verify) { IntegerTarget()->SetValue(Value, Verify); }
 IInteger& IntegerNode::operator=(int64_t Value) {
     IntegerTarget()->SetValue(Value);
@@ -130,7 +140,14 @@ IFloat* IntegerNode::GetFloatAlias() { return dynamic_cast<IFloat*>(Target()->Ge
 FloatNode::FloatNode() {}
 FloatNode::FloatNode(INode* pNode) { Node::SetReference(pNode); }
 FloatNode::~FloatNode() = default;
-IFloat* FloatNode::FloatTarget() const { return Typed<IFloat>(Target(), "IFloat"); }
+IFloat* FloatNode::FloatTarget() const {
+    INode* node = Target();
+    if (IFloat* known = m_asFloat.load(std::memory_order_acquire); known && static_cast<INode*>(known) == node)
+        return known;
+    IFloat* typed = Typed<IFloat>(node, "IFloat");
+    m_asFloat.store(typed, std::memory_order_release);
+    return typed;
+}
 void FloatNode::SetValue(double Value, bool Verify) { FloatTarget()->SetValue(Value, Verify); }
 IFloat& FloatNode::operator=(double Value) {
     FloatTarget()->SetValue(Value);

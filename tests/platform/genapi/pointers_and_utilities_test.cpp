@@ -90,6 +90,21 @@ TEST_F(Pointers, NodeClassesForwardToTheirNode) {
     EXPECT_STREQ(mode.ToString().c_str(), "A");
     IntegerNode wrong(map.GetNode("Mode"));
     EXPECT_EQ(Catch([&] { wrong.GetValue(); }).GetError(), GENICAM_ERR_DYNAMIC_CAST);
+
+    // A reference moved to another node (here of another map) reads that node, not the one
+    // whose interface it found before; moved to a node of another type it refuses.
+    NodeMap other;
+    other.LoadXMLFromString(Describe(R"(<Integer Name="Width"><Value>7</Value></Integer>
+                                        <Float Name="Gain"><Value>2.5</Value></Float>)").c_str());
+    width.SetReference(other.GetNode("Width"));
+    EXPECT_EQ(width.GetValue(), 7);
+    FloatNode gain(map.GetNode("Gain"));
+    EXPECT_DOUBLE_EQ(gain.GetValue(), 1.5);
+    gain.SetReference(other.GetNode("Gain"));
+    EXPECT_DOUBLE_EQ(gain.GetValue(), 2.5);
+    gain.SetReference(other.GetNode("Width"));
+    EXPECT_EQ(Catch([&] { gain.GetValue(); }).GetError(), GENICAM_ERR_DYNAMIC_CAST);
+    width.SetReference(map.GetNode("Width"));
     IntRegNode asReg(map.GetNode("Width"));
     EXPECT_EQ(asReg.GetValue(), 800);
     IInteger& viaInterface = asReg;

@@ -3,6 +3,7 @@
 // GENICAM_ERR_LOGICAL while it refers to nothing or to a node of another type.
 #pragma once
 
+#include <atomic>
 #include <vector>
 
 #include "Corvane/GenApi/IBoolean.h"
@@ -94,6 +95,10 @@ protected:
     // The referenced node; throws GENICAM_ERR_LOGICAL when there is none.
     INode* Target() const;
     INodeMap* m_pNodeMap;
+    // The referenced node as the interface the typed references call, found once per
+    // reference (a cast per call was a tenth of a feature read); cleared with the reference.
+    mutable std::atomic<IInteger*> m_asInteger{nullptr};
+    mutable std::atomic<IFloat*> m_asFloat{nullptr};
 
 private:
     INode* m_pNode;
