@@ -1,30 +1,18 @@
 """GenApi through the binding: loading a large description, value round trips on a cached
 integer node, and a virtual camera's feature writes and node look-ups, each printed beside a
 reference measured in the same run."""
+import functools
 import time
 
 import Tervolo
 
+import measure
+from measure import description
+
+# Wall-clock time: these figures are read beside the empty call's, measured the same way.
+best_of = functools.partial(measure.best_of, clock=time.perf_counter)
+
 NODES = 10_000
-
-
-def description(count):
-    nodes = "".join(f'<Integer Name="N{i}"><Value>{i}</Value><Min>0</Min><Max>1000000</Max></Integer>'
-                    for i in range(count))
-    return ('<?xml version="1.0" encoding="utf-8"?>\n'
-            '<RegisterDescription ModelName="M" VendorName="V" StandardNameSpace="None" SchemaMajorVersion="1" '
-            'SchemaMinorVersion="1" SchemaSubMinorVersion="0" MajorVersion="1" MinorVersion="0" '
-            'SubMinorVersion="0" ProductGuid="p" VersionGuid="v" '
-            'xmlns="http://www.genicam.org/GenApi/Version_1_1">' + nodes + '<Port Name="Device"/></RegisterDescription>')
-
-
-def best_of(function, repeat=5):
-    best = float("inf")
-    for _ in range(repeat):
-        start = time.perf_counter()
-        function()
-        best = min(best, time.perf_counter() - start)
-    return best
 
 
 class Empty:

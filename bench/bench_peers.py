@@ -16,6 +16,8 @@ import sys
 import tempfile
 import time
 
+from measure import best_of, description
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 NODES = 10_000
 CALLS = 20_000
@@ -24,27 +26,6 @@ WIDTH, HEIGHT = 2048, 1536
 # not the sensor's readout, limits the rate.
 CONFIG = {"cameras": [{"serial": "90000001", "model": "Benchmark Camera", "width": WIDTH, "height": HEIGHT,
                        "lineTimeNs": 100}]}
-
-
-def description(count):
-    nodes = "".join(f'<Integer Name="N{i}"><Value>{i}</Value><Min>0</Min><Max>1000000</Max></Integer>'
-                    for i in range(count))
-    return ('<?xml version="1.0" encoding="utf-8"?>\n'
-            '<RegisterDescription ModelName="M" VendorName="V" StandardNameSpace="None" SchemaMajorVersion="1" '
-            'SchemaMinorVersion="1" SchemaSubMinorVersion="0" MajorVersion="1" MinorVersion="0" '
-            'SubMinorVersion="0" ProductGuid="p" VersionGuid="v" '
-            'xmlns="http://www.genicam.org/GenApi/Version_1_1">' + nodes + '<Port Name="Device"/></RegisterDescription>')
-
-
-def best_of(function, repeat=5):
-    """The least CPU time of this thread over a few runs: other jobs on the machine stretch
-    wall-clock time, not the work done."""
-    best = float("inf")
-    for _ in range(repeat):
-        start = time.thread_time()
-        function()
-        best = min(best, time.thread_time() - start)
-    return best
 
 
 class Empty:

@@ -12,16 +12,7 @@ import gi
 gi.require_version("Aravis", "0.8")
 from gi.repository import Aravis  # noqa: E402
 
-
-def best_of(function, repeat=5):
-    """The least CPU time of this thread over a few runs: other jobs on the machine stretch
-    wall-clock time, not the work done."""
-    best = float("inf")
-    for _ in range(repeat):
-        start = time.thread_time()
-        function()
-        best = min(best, time.thread_time() - start)
-    return best
+from measure import best_of  # noqa: E402
 
 
 def camera_operations(calls):

@@ -3,18 +3,10 @@ package (`genicam` on PyPI, bench-only) loads the same description and reads its
 Prints one JSON object of seconds per operation (CPU time of this thread, best of a few runs)."""
 import json
 import sys
-import time
 
 from genicam.genapi import NodeMap
 
-
-def best_of(function, repeat=5):
-    best = float("inf")
-    for _ in range(repeat):
-        start = time.thread_time()
-        function()
-        best = min(best, time.thread_time() - start)
-    return best
+from measure import best_of
 
 
 def main():

@@ -9,6 +9,20 @@ import Tervolo
 SERIAL = "21000001"
 
 
+class PlugRecorder(Tervolo.InterfaceEventHandler):
+    """Records the removals and arrivals the system reports, as (kind, serial number)."""
+
+    def __init__(self):
+        super().__init__()
+        self.seen = []
+
+    def OnDeviceArrival(self, serialNumber):
+        self.seen.append(("arrival", serialNumber))
+
+    def OnDeviceRemoval(self, serialNumber):
+        self.seen.append(("removal", serialNumber))
+
+
 def wait_until(condition, what, limit_s=60.0):
     """Waits for a condition; a hang (a bug) fails the test instead of stalling the run."""
     deadline = time.monotonic() + limit_s

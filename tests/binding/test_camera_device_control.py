@@ -3,19 +3,7 @@ register streaming, temperature."""
 import pytest
 import Tervolo
 
-from device_helpers import SERIAL, device, latch, wait_until  # noqa: F401 (fixture)
-
-
-class PlugRecorder(Tervolo.InterfaceEventHandler):
-    def __init__(self):
-        super().__init__()
-        self.seen = []
-
-    def OnDeviceArrival(self, serialNumber):
-        self.seen.append(("arrival", serialNumber))
-
-    def OnDeviceRemoval(self, serialNumber):
-        self.seen.append(("removal", serialNumber))
+from device_helpers import SERIAL, PlugRecorder, device, latch, wait_until  # noqa: F401 (fixture)
 
 
 def reset(camera):

@@ -8,7 +8,7 @@ import pytest
 import Tervolo
 
 from device_files import BLOCK, open_file, operation, read_file, select, write_blocks, write_file
-from device_helpers import SERIAL, wait_until
+from device_helpers import SERIAL, PlugRecorder, wait_until
 
 CAPACITY = 128 + (64 << 20) + 32  # UserFile1: the largest firmware image
 # Settings a user set carries, away from their factory values.
@@ -167,18 +167,6 @@ def test_delete_returns_a_user_set_to_never_saved(cam):
     cam.UserSetSelector.SetValue(Tervolo.UserSetSelector_UserSet0)
     with pytest.raises(Tervolo.CorvaneException, match="never saved"):
         cam.UserSetLoad.Execute()
-
-
-class PlugRecorder(Tervolo.InterfaceEventHandler):
-    def __init__(self):
-        super().__init__()
-        self.seen = []
-
-    def OnDeviceArrival(self, serialNumber):
-        self.seen.append("arrival")
-
-    def OnDeviceRemoval(self, serialNumber):
-        self.seen.append("removal")
 
 
 def power_cycle(cam, how):

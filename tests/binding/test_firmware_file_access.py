@@ -7,6 +7,8 @@ import numpy as np
 import pytest
 import Tervolo
 
+from device_helpers import PlugRecorder
+
 
 @pytest.fixture
 def camera():
@@ -94,18 +96,6 @@ def test_open_is_refused_while_streaming(camera):
     assert open_file(camera, "Write")[0] == "Failure"
     camera.EndAcquisition()
     assert open_file(camera, "Write")[0] == "Success"
-
-
-class PlugRecorder(Tervolo.InterfaceEventHandler):
-    def __init__(self):
-        super().__init__()
-        self.seen = []
-
-    def OnDeviceArrival(self, serialNumber):
-        self.seen.append(("arrival", serialNumber))
-
-    def OnDeviceRemoval(self, serialNumber):
-        self.seen.append(("removal", serialNumber))
 
 
 def test_reset_without_an_armed_image_keeps_the_firmware(camera):

@@ -9,6 +9,7 @@ import pathlib
 import pytest
 import Tervolo
 from cryptography.hazmat.primitives.asymmetric.ed25519 import Ed25519PrivateKey
+from device_helpers import PlugRecorder
 from firmware_images import make_firmware
 
 DATA = pathlib.Path(__file__).resolve().parent / "data" / "firmware"
@@ -174,21 +175,10 @@ def test_error_message_is_none_before_any_update(isolated):
 
 
 def test_update_writes_verifies_and_reboots(system, listener, tmp_path):
-    class Recorder(Tervolo.InterfaceEventHandler):
-        def __init__(self):
-            super().__init__()
-            self.seen = []
-
-        def OnDeviceArrival(self, serialNumber):
-            self.seen.append(("arrival", serialNumber))
-
-        def OnDeviceRemoval(self, serialNumber):
-            self.seen.append(("removal", serialNumber))
-
     before = firmware_version(system, MONO)
     target = newer(before)
     image = make_image(tmp_path, target, size=50000)
-    recorder = Recorder()
+    recorder = PlugRecorder()
     system.RegisterEventHandler(recorder)
     try:
         assert update("-R", MONO, "-f", image) == 0, Tervolo.GetErrorMessage()

@@ -1,12 +1,11 @@
 #include "acquisition/ChunkWriter.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <limits>
 
 #include "acquisition/DiscDetector.h"
 #include "acquisition/PixelLayout.h"
+#include "core/Crc32.h"
 #include "images/PixelFormatInfo.h"
 #include "images/chunks/ChunkLayout.h"
 
@@ -28,17 +27,6 @@ constexpr size_t kInferenceBlockData =
     InferenceBoundingBoxResult::kHeaderBytes + kMaxDetectorBoxes * size_t(InferenceBoundingBoxResult::kBoxBytes);
 
 bool Enabled(const ChunkSettings& c, ChunkKind kind) { return c.enabled[static_cast<size_t>(kind)]; }
-
-uint32_t Crc32(const uint8_t* data, size_t size) {
-    uLong crc = crc32(0L, Z_NULL, 0);
-    while (size > 0) {
-        const auto part = static_cast<uInt>(std::min<size_t>(size, std::numeric_limits<uInt>::max()));
-        crc = crc32(crc, data, part);
-        data += part;
-        size -= part;
-    }
-    return static_cast<uint32_t>(crc);
-}
 
 }  // namespace
 

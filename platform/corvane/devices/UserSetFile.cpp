@@ -1,7 +1,5 @@
 #include "devices/UserSetFile.h"
 
-#include <zlib.h>
-
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -11,6 +9,7 @@
 #include <unordered_set>
 
 #include "CorvanePlatform/VirtualDeviceRegisters.h"
+#include "core/Crc32.h"
 #include "devices/behaviour/EnumNames.h"
 
 namespace Corvane::detail {
@@ -31,16 +30,6 @@ uint64_t LoadLE(const uint8_t* bytes, size_t count) {
 
 void StoreLE(uint8_t* bytes, size_t count, uint64_t value) {
     for (size_t i = 0; i < count; ++i, value >>= 8) bytes[i] = static_cast<uint8_t>(value);
-}
-
-uint32_t Crc32(std::string_view bytes) {
-    uLong crc = crc32(0L, Z_NULL, 0);
-    // zlib takes at most 4 GiB a call; files here are far smaller, but never trust that.
-    for (size_t at = 0; at < bytes.size(); at += 1u << 30) {
-        const size_t n = std::min<size_t>(bytes.size() - at, 1u << 30);
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(bytes.data() + at), static_cast<uInt>(n));
-    }
-    return static_cast<uint32_t>(crc);
 }
 
 void AppendElement(std::string& out, const Virtual::RegisterSlot& slot, const uint8_t* element) {
@@ -132,7 +121,7 @@ std::string FormatUserSet(const UserSetValues& values, const std::string& modelN
 
 std::string WithChecksum(std::string body) {
     char crc[16];
-    std::snprintf(crc, sizeof crc, "%08x", Crc32(body));
+    std::snprintf(crc, sizeof crc, "%08x", Crc32(body.data(), body.size()));
     body.append(kCrcKey).append(crc).append("\n");
     return body;
 }
@@ -150,7 +139,7 @@ std::string ParseUserSet(std::span<const uint8_t> file, const std::string& model
     const char* digits = crcText.data() + kCrcKey.size();
     auto [end, error] = std::from_chars(digits, digits + 8, expected, 16);
     if (error != std::errc{} || end != digits + 8) return "the CRC32 line holds no 8-digit hexadecimal number";
-    if (Crc32(text.substr(0, crcLine)) != expected) return "the file is corrupt (its CRC32 does not match)";
+    if (Crc32(text.data(), crcLine) != expected) return "the file is corrupt (its CRC32 does not match)";
 
     std::string_view body = text.substr(0, crcLine);
     auto nextLine = [&body]() {

@@ -246,17 +246,9 @@ void NodeMapImpl::NotifyChanged(NodeImpl* node, bool invalidateSelf) {
         Mutate([&] { NotifyChanged(node, invalidateSelf); });
         return;
     }
-    // Breadth first over the dependents, each node once (marked with this walk's number).
-    std::vector<NodeImpl*> nested;
-    std::vector<NodeImpl*>& queue = m_walking ? nested : m_walkQueue;
-    struct WalkGuard {
-        bool& walking;
-        const bool outermost;
-        explicit WalkGuard(bool& w) : walking(w), outermost(!w) { walking = true; }
-        ~WalkGuard() {
-            if (outermost) walking = false;
-        }
-    } guard(m_walking);
+    // Breadth first over the dependents, each node once (marked with this walk's number). The
+    // walk never starts another: InvalidateCache only drops caches.
+    std::vector<NodeImpl*>& queue = m_walkQueue;
     const uint64_t mark = ++m_walkMark;
     queue.clear();
     queue.push_back(node);

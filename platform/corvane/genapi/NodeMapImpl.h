@@ -156,7 +156,6 @@ private:
     // The change walk's queue, kept between walks so that a write allocates nothing.
     std::vector<NodeImpl*> m_walkQueue;
     uint64_t m_walkMark = 0;
-    bool m_walking = false;
 
     std::map<CallbackHandleType, Registration> m_callbacks;
     int m_firing = 0;

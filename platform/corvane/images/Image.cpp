@@ -1,13 +1,12 @@
 #include "Corvane/Image.h"
 
-#include <zlib.h>
-
 #include <atomic>
 #include <cstring>
 #include <limits>
 #include <utility>
 
 #include "Corvane/ChunkData.h"
+#include "core/Crc32.h"
 #include "core/Throw.h"
 #include "images/chunks/ChunkLayout.h"
 #include "images/ImageState.h"
@@ -212,15 +211,7 @@ bool Image::CheckCRC() const {
     std::lock_guard<std::recursive_mutex> lock(m_state->mutex);
     RequireNotReleased(*m_state);
     if (!m_state->metadata.crc) return false;
-    uLong crc = crc32(0L, Z_NULL, 0);
-    const uint8_t* data = m_state->pixels.data;
-    for (size_t left = std::min(GetImageSize(), m_state->pixels.size); left > 0;) {
-        const auto chunk = static_cast<uInt>(std::min<size_t>(left, std::numeric_limits<uInt>::max()));
-        crc = crc32(crc, data, chunk);
-        data += chunk;
-        left -= chunk;
-    }
-    return static_cast<uint32_t>(crc) == *m_state->metadata.crc;
+    return detail::Crc32(m_state->pixels.data, std::min(GetImageSize(), m_state->pixels.size)) == *m_state->metadata.crc;
 }
 
 PixelView Image::ViewPixels() const {

@@ -1,12 +1,11 @@
 #include "images/chunks/ChunkLayout.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <sstream>
 
+#include "core/Crc32.h"
 #include "core/Throw.h"
 
 namespace Corvane::detail {
@@ -85,17 +84,6 @@ uint64_t ReadLittleEndian64(const uint8_t* p) {
 
 void WriteLittleEndian64(uint8_t* p, uint64_t v) {
     for (int i = 0; i < 8; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-
-uint32_t Crc32(const uint8_t* data, size_t size) {
-    uLong crc = crc32(0L, Z_NULL, 0);
-    while (size > 0) {
-        const auto part = static_cast<uInt>(std::min<size_t>(size, std::numeric_limits<uInt>::max()));
-        crc = crc32(crc, data, part);
-        data += part;
-        size -= part;
-    }
-    return static_cast<uint32_t>(crc);
 }
 
 ChunkTable Refuse(std::string why) {
