@@ -34,6 +34,39 @@ def test_a_reset_reboots_into_factory_settings_keeping_the_user_id(device):
     device.DeviceUserID.SetValue("")
 
 
+class ResetOnFirstArrival(PlugRecorder):
+    """Resets the camera again from inside the first arrival callback, before the reboot that
+    brought it back has finished."""
+
+    def __init__(self, camera):
+        super().__init__()
+        self.camera = camera
+        self.failure = None
+
+    def OnDeviceArrival(self, serialNumber):
+        super().OnDeviceArrival(serialNumber)
+        if len(self.seen) == 2:
+            try:
+                self.camera.Init()
+                self.camera.DeviceReset.Execute()
+            except Exception as error:  # reported by the test, not lost on the SDK's thread
+                self.failure = error
+
+
+def test_a_reset_asked_for_as_the_camera_comes_back_is_not_lost(device):
+    system = Tervolo.System.GetInstance()
+    recorder = ResetOnFirstArrival(device)
+    system.RegisterEventHandler(recorder)
+    try:
+        device.DeviceReset.Execute()
+        wait_until(lambda: len(recorder.seen) >= 4, "two removals and arrivals", limit_s=10.0)
+    finally:
+        system.UnregisterEventHandler(recorder)
+    assert recorder.failure is None
+    assert recorder.seen == [("removal", int(SERIAL)), ("arrival", int(SERIAL))] * 2
+    device.Init()
+
+
 def test_power_up_loads_the_user_set_that_user_set_default_names(device):
     device.ExposureTime.SetValue(3000.0)
     device.UserSetSelector.SetValue(Tervolo.UserSetSelector_UserSet1)

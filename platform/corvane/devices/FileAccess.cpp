@@ -252,20 +252,27 @@ void FileAccess::PowerLoss() {
 
 void FileAccess::Reboot() {
     std::lock_guard lock(m_mutex);
-    // A reset already under way absorbs this one. (Its thread may wait for the device lock this
+    m_resetPending = true;
+    // A running reboot thread takes the request: before the camera goes away it is absorbed,
+    // once the camera is back it reboots again. (The thread may wait for the device lock this
     // write holds, so it is never joined here while it runs.)
     if (m_rebooting) return;
     if (m_reboot.joinable()) m_reboot.join();  // finished: joins at once
     m_rebooting = true;
-    // The camera goes away after acknowledging the command.
-    m_reboot = std::thread([this] {
+    m_reboot = std::thread([this] { RebootLoop(); });
+}
+
+void FileAccess::RebootLoop() {
+    for (;;) {
         try {
+            // The camera goes away after acknowledging the command.
             std::this_thread::sleep_for(kBootTime);
             bool switchSlots = false;
             {
                 std::lock_guard lock(m_mutex);
                 switchSlots = m_armed;
                 m_armed = false;
+                m_resetPending = false;  // this reboot answers every request made so far
             }
             DeviceRegistry::Instance().Unplug(m_serialNumber);
             std::string version;
@@ -288,8 +295,13 @@ void FileAccess::Reboot() {
         } catch (...) {
             CORVANE_LOG(LOG_LEVEL_ERROR, "Camera", "Camera " << m_serialNumber << " reboot failed");
         }
-        m_rebooting = false;
-    });
+        // A reset asked for once the camera was back (even by an arrival handler) is a new reboot.
+        std::lock_guard lock(m_mutex);
+        if (!m_resetPending) {
+            m_rebooting = false;
+            return;
+        }
+    }
 }
 
 }  // namespace Corvane::detail

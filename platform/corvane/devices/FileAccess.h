@@ -71,6 +71,7 @@ private:
     void Close();
     void Delete();
     void Reboot();
+    void RebootLoop();  // the reboot thread: one reboot per round while resets are pending
     void Finish(bool success, int64_t result, bool overflow = false);
     // The content of a file as it is stored now.
     std::shared_ptr<const Bytes> Content(int64_t file) const;
@@ -95,7 +96,10 @@ private:
     Bytes m_writing;                         // a write session's copy, stored at Close
     bool m_writeFailed = false;              // a write was refused: Close stores nothing
     bool m_armed = false;                    // the inactive slot boots at the next reset
-    std::atomic<bool> m_rebooting{false};
+    // Reset state, guarded by m_mutex: a reset asked for while the camera is still up (before it
+    // goes away, or after it is back) is pending until the reboot thread takes it.
+    bool m_rebooting = false;     // the reboot thread runs
+    bool m_resetPending = false;  // a reset was asked for and not yet begun
     std::thread m_reboot;
 };
 
