@@ -7,20 +7,37 @@
 using namespace Corvane;
 
 namespace {
-// A GigE camera that answers device key 3, group key 4, group mask bit 0.
-uint32_t AddKeyedCamera() {
-    detail::CameraIdentity identity;
-    identity.serialNumber = "40000001";
-    identity.modelName = "Keyed";
-    identity.deviceKey = 3;
-    identity.groupKey = 4;
-    identity.groupMask = 1;
-    return detail::DeviceRegistry::Instance().Add(identity, "GigE")->Device().Identity().ipAddress;
-}
+// A GigE camera that answers device key 3, group key 4, group mask bit 0, plugged in for one
+// test only: the other tests in this process count the configured cameras.
+class KeyedCamera {
+public:
+    KeyedCamera() {
+        auto& registry = detail::DeviceRegistry::Instance();
+        if (auto existing = registry.Find(kSerial)) {
+            registry.Plug(kSerial);
+            address = existing->Device().Identity().ipAddress;
+            return;
+        }
+        detail::CameraIdentity identity;
+        identity.serialNumber = kSerial;
+        identity.modelName = "Keyed";
+        identity.deviceKey = 3;
+        identity.groupKey = 4;
+        identity.groupMask = 1;
+        address = registry.Add(identity, "GigE")->Device().Identity().ipAddress;
+    }
+    ~KeyedCamera() { detail::DeviceRegistry::Instance().Unplug(kSerial); }
+    KeyedCamera(const KeyedCamera&) = delete;
+    KeyedCamera& operator=(const KeyedCamera&) = delete;
+
+    static constexpr const char* kSerial = "40000001";
+    uint32_t address = 0;
+};
 }  // namespace
 
 TEST(Interface, ActionCommandAnswersFillTheCallersRecords) {
-    const uint32_t address = AddKeyedCamera();
+    const KeyedCamera keyed;
+    const uint32_t address = keyed.address;
     ASSERT_NE(address, 0u);
     SystemPtr system = System::GetInstance();
     InterfaceList interfaces = system->GetInterfaces();
