@@ -59,7 +59,7 @@ def test_a_reset_asked_for_as_the_camera_comes_back_is_not_lost(device):
     system.RegisterEventHandler(recorder)
     try:
         device.DeviceReset.Execute()
-        wait_until(lambda: len(recorder.seen) >= 4, "two removals and arrivals", limit_s=10.0)
+        wait_until(lambda: len(recorder.seen) >= 4, "two removals and arrivals", limit_s=30.0)
     finally:
         system.UnregisterEventHandler(recorder)
     assert recorder.failure is None

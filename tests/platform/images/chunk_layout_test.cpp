@@ -20,7 +20,7 @@ namespace {
 
 // IDs as documented: 0x43480001 the image, then one per chunk in table order.
 constexpr uint32_t kImageId = 0x43480001, kCrcId = 0x43480002, kFrameId = 0x43480003, kWidthId = 0x43480006,
-                   kExposureId = 0x43480008, kBoxesId = 0x43480017;
+                   kExposureId = 0x43480008;
 
 struct Payload {
     std::vector<uint8_t> bytes;
