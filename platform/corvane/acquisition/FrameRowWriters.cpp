@@ -106,6 +106,7 @@ void AddNoise16(const uint8_t* src, const int16_t* noise, uint16_t max, uint8_t*
 }
 
 void Copy(const uint8_t* src, uint8_t* dst, size_t n, [[maybe_unused]] Destination to) {
+    if (n == 0) return;  // empty rows may come with null pointers, which memcpy must never see
     size_t x = 0;
 #if CORVANE_STREAMING_STORES
     x = HeadSamples(dst, 1, n);
