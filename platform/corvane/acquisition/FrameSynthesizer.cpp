@@ -196,14 +196,19 @@ void FrameSynthesizer::PackPlanes(Planes& planes, size_t firstRow, uint8_t* out)
 double FrameSynthesizer::MeanLuma(const Planes& p) const {
     double sum = 0;
     const size_t n = p.width * p.height;
-    if (p.channels == 1) {
-        for (uint16_t v : p.plane[0]) sum += v;
+    // What the delivered samples average to: a mosaic holds twice as many green samples; other
+    // colour layouts are weighed as luma. Mono and mosaic sums are exact in integers (quarters
+    // at most), the same values a sum of doubles gives, without its chain of dependent adds.
+    const bool bayer = m_layout.kind == PixelKind::Bayer;
+    if (p.channels == 1 || bayer) {
+        uint64_t total = 0;
+        if (p.channels == 1)
+            for (uint16_t v : p.plane[0]) total += v;
+        else
+            for (size_t i = 0; i < n; ++i) total += p.plane[0][i] + 2u * p.plane[1][i] + p.plane[2][i];
+        sum = p.channels == 1 ? double(total) : double(total) / 4;
     } else {
-        // What the delivered samples average to: a mosaic holds twice as many green samples;
-        // other colour layouts are weighed as luma.
-        const bool bayer = m_layout.kind == PixelKind::Bayer;
-        const double wr = bayer ? 0.25 : 0.299, wg = bayer ? 0.5 : 0.587, wb = bayer ? 0.25 : 0.114;
-        for (size_t i = 0; i < n; ++i) sum += wr * p.plane[0][i] + wg * p.plane[1][i] + wb * p.plane[2][i];
+        for (size_t i = 0; i < n; ++i) sum += 0.299 * p.plane[0][i] + 0.587 * p.plane[1][i] + 0.114 * p.plane[2][i];
     }
     return n ? sum / double(n) / kFullScale : 0.0;
 }

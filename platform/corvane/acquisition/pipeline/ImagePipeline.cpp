@@ -2,15 +2,26 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "core/Throw.h"
+#include "images/convert/RowWorkers.h"
 
 namespace Corvane::detail {
 namespace {
 
 constexpr double kFull = 65535.0;
 
-inline uint16_t Clamp16(double v) { return uint16_t(v <= 0 ? 0 : v >= kFull ? 65535 : v + 0.5); }
+// Rounded to nearest and clamped; branch-free so that the loops over pixels vectorise (the same
+// values as testing the range first, for every finite v).
+inline uint16_t Clamp16(double v) { return uint16_t(std::min(std::max(v, 0.0), kFull) + 0.5); }
+
+// Rows of a plane in one band of the pool: the pipeline runs on the camera's thread and a
+// setting change while streaming renders the whole scene again.
+template <class Body>
+void InRowBands(size_t rows, size_t rowCost, const Body& body) {
+    convert::ForEachRowBand(rows, rowCost, std::max(1u, std::thread::hardware_concurrency()), body);
+}
 
 }  // namespace
 
@@ -62,6 +73,15 @@ ImagePipeline::ImagePipeline(const PipelineSettings& settings) : m_s(settings) {
     }
     const bool sharpen = m_s.sharpeningEnable && m_s.sharpening != 0.0;
     m_neutral = !balance && !transform && !saturation && m_tone.empty() && !sharpen && !m_s.defectCorrection;
+    // White balance acts on colour planes only; a mono plane takes m_tone alone.
+    for (unsigned c = 0; c < 3 && (balance || !m_tone.empty()); ++c) {
+        std::vector<uint16_t>& table = m_pointwise[c];
+        table.resize(65536);
+        for (size_t v = 0; v < 65536; ++v) {
+            const uint16_t balanced = balance ? Clamp16(double(v) * m_s.balanceRatio[c]) : uint16_t(v);
+            table[v] = m_tone.empty() ? balanced : m_tone[balanced];
+        }
+    }
 }
 
 void ImagePipeline::CorrectDefects(Planes& p, const std::vector<PixelPosition>& defects) const {
@@ -92,24 +112,56 @@ void ImagePipeline::Sharpen(std::vector<uint16_t>& plane, size_t w, size_t h) co
     // Unsharp mask against the 3 x 3 mean (edges clamped); details below the threshold stay.
     const std::vector<uint16_t> in = plane;
     const double k = m_s.sharpening, threshold = m_s.sharpeningThreshold * kFull;
-    for (size_t y = 0; y < h; ++y) {
-        const size_t ya = y ? y - 1 : 0, yb = std::min(y + 1, h - 1);
-        for (size_t x = 0; x < w; ++x) {
-            const size_t xa = x ? x - 1 : 0, xb = std::min(x + 1, w - 1);
-            uint32_t sum = 0;
-            for (size_t yy : {ya, y, yb}) {
-                const uint16_t* row = in.data() + yy * w;
-                sum += uint32_t(row[xa]) + row[x] + row[xb];
+    InRowBands(h, w * 18, [&](size_t begin, size_t end) {
+        for (size_t y = begin; y < end; ++y) {
+            const size_t ya = y ? y - 1 : 0, yb = std::min(y + 1, h - 1);
+            for (size_t x = 0; x < w; ++x) {
+                const size_t xa = x ? x - 1 : 0, xb = std::min(x + 1, w - 1);
+                uint32_t sum = 0;
+                for (size_t yy : {ya, y, yb}) {
+                    const uint16_t* row = in.data() + yy * w;
+                    sum += uint32_t(row[xa]) + row[x] + row[xb];
+                }
+                const double v = in[y * w + x], detail = v - sum / 9.0;
+                if (std::fabs(detail) > threshold) plane[y * w + x] = Clamp16(v + k * detail);
             }
-            const double v = in[y * w + x], detail = v - sum / 9.0;
-            if (std::fabs(detail) > threshold) plane[y * w + x] = Clamp16(v + k * detail);
+        }
+    });
+}
+
+void ImagePipeline::MixRows(Planes& p, size_t begin, size_t end) const {
+    const bool colour = p.channels == 3;
+    const size_t from = begin * p.width, to = end * p.width;
+    for (unsigned c = 0; c < p.channels; ++c) {
+        const std::vector<uint16_t>& table = colour ? m_pointwise[c] : m_tone;
+        if (table.empty()) continue;
+        uint16_t* v = p.plane[c].data();
+        for (size_t i = from; i < to; ++i) v[i] = table[v[i]];
+    }
+    if (!colour) return;
+    uint16_t *r = p.plane[0].data(), *g = p.plane[1].data(), *b = p.plane[2].data();
+    if (m_s.colorTransformationEnable) {
+        const auto& m = m_s.colorTransformation;
+        for (size_t i = from; i < to; ++i) {
+            const double R = r[i], G = g[i], B = b[i];
+            r[i] = Clamp16(m[0] * R + m[1] * G + m[2] * B + m[9] * kFull);
+            g[i] = Clamp16(m[3] * R + m[4] * G + m[5] * B + m[10] * kFull);
+            b[i] = Clamp16(m[6] * R + m[7] * G + m[8] * B + m[11] * kFull);
+        }
+    }
+    if (m_s.saturationEnable && m_s.saturation != 1.0) {
+        const double s = m_s.saturation;
+        for (size_t i = from; i < to; ++i) {
+            const double Y = 0.299 * r[i] + 0.587 * g[i] + 0.114 * b[i];
+            r[i] = Clamp16(Y + s * (r[i] - Y));
+            g[i] = Clamp16(Y + s * (g[i] - Y));
+            b[i] = Clamp16(Y + s * (b[i] - Y));
         }
     }
 }
 
 void ImagePipeline::Apply(Planes& p, const std::vector<PixelPosition>& defects, const std::array<size_t, 4>& grey,
                           std::array<double, 3>* greyMeans) const {
-    const size_t n = p.width * p.height;
     if (m_s.defectCorrection) CorrectDefects(p, defects);
     if (greyMeans) {
         const bool whole = grey[2] <= grey[0] || grey[3] <= grey[1];
@@ -117,42 +169,18 @@ void ImagePipeline::Apply(Planes& p, const std::vector<PixelPosition>& defects, 
         const size_t y0 = whole ? 0 : grey[1], y1 = whole ? p.height : grey[3];
         for (unsigned c = 0; c < 3; ++c) {
             const unsigned k = c < p.channels ? c : 0;
-            double sum = 0;
-            for (size_t y = y0; y < y1; ++y)
-                for (size_t x = x0; x < x1; ++x) sum += p.plane[k][y * p.width + x];
-            (*greyMeans)[c] = sum / std::max<double>(1, double((x1 - x0) * (y1 - y0))) / kFull;
+            // An exact integer sum: what adding the samples as doubles gives, without the chain
+            // of dependent floating-point additions.
+            uint64_t sum = 0;
+            for (size_t y = y0; y < y1; ++y) {
+                const uint16_t* row = p.plane[k].data() + y * p.width;
+                for (size_t x = x0; x < x1; ++x) sum += row[x];
+            }
+            (*greyMeans)[c] = double(sum) / std::max<double>(1, double((x1 - x0) * (y1 - y0))) / kFull;
         }
     }
     if (m_neutral) return;
-    const bool colour = p.channels == 3;
-    uint16_t *r = p.plane[0].data(), *g = colour ? p.plane[1].data() : nullptr, *b = colour ? p.plane[2].data() : nullptr;
-    if (colour && (m_s.balanceRatio[0] != 1 || m_s.balanceRatio[1] != 1 || m_s.balanceRatio[2] != 1))
-        for (size_t i = 0; i < n; ++i) {
-            r[i] = Clamp16(r[i] * m_s.balanceRatio[0]);
-            g[i] = Clamp16(g[i] * m_s.balanceRatio[1]);
-            b[i] = Clamp16(b[i] * m_s.balanceRatio[2]);
-        }
-    if (!m_tone.empty())
-        for (unsigned c = 0; c < p.channels; ++c)
-            for (uint16_t& v : p.plane[c]) v = m_tone[v];
-    if (colour && m_s.colorTransformationEnable) {
-        const auto& m = m_s.colorTransformation;
-        for (size_t i = 0; i < n; ++i) {
-            const double R = r[i], G = g[i], B = b[i];
-            r[i] = Clamp16(m[0] * R + m[1] * G + m[2] * B + m[9] * kFull);
-            g[i] = Clamp16(m[3] * R + m[4] * G + m[5] * B + m[10] * kFull);
-            b[i] = Clamp16(m[6] * R + m[7] * G + m[8] * B + m[11] * kFull);
-        }
-    }
-    if (colour && m_s.saturationEnable && m_s.saturation != 1.0) {
-        const double s = m_s.saturation;
-        for (size_t i = 0; i < n; ++i) {
-            const double Y = 0.299 * r[i] + 0.587 * g[i] + 0.114 * b[i];
-            r[i] = Clamp16(Y + s * (r[i] - Y));
-            g[i] = Clamp16(Y + s * (g[i] - Y));
-            b[i] = Clamp16(Y + s * (b[i] - Y));
-        }
-    }
+    InRowBands(p.height, p.width * 2 * p.channels, [&](size_t begin, size_t end) { MixRows(p, begin, end); });
     if (m_s.sharpeningEnable && m_s.sharpening != 0.0)
         for (unsigned c = 0; c < p.channels; ++c) Sharpen(p.plane[c], p.width, p.height);
 }

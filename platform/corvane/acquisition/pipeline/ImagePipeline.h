@@ -41,9 +41,15 @@ private:
     void CorrectDefects(Planes& planes, const std::vector<PixelPosition>& defects) const;
     void Sharpen(std::vector<uint16_t>& plane, size_t width, size_t height) const;
 
+    // The stages that mix channels or neighbours, on rows [begin, end).
+    void MixRows(Planes& planes, size_t begin, size_t end) const;
+
     PipelineSettings m_s;
     bool m_neutral = true;
     std::vector<uint16_t> m_tone;  // gamma then LUT, 65536 entries; empty when both are off
+    // Per channel, white balance then the tone curve in one table of 65536 entries (the same
+    // values the stages give one after the other); empty when none of them changes a sample.
+    std::array<std::vector<uint16_t>, 3> m_pointwise;
 };
 
 }  // namespace Corvane::detail
