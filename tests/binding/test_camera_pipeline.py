@@ -173,6 +173,49 @@ def test_a_live_change_reaches_the_stream(colour):
         colour.EndAcquisition()
 
 
+def frame_with_id(cam, frame_id):
+    """The frame of a new free-running acquisition with this ID (frames before it skipped)."""
+    cam.BeginAcquisition()
+    try:
+        while True:
+            image = cam.GetNextImage(5000)
+            current, pixels = image.GetFrameID(), image.GetNDArray()
+            image.Release()
+            if current == frame_id:
+                return pixels
+    finally:
+        cam.EndAcquisition()
+
+
+@pytest.mark.parametrize("pixel_format", [Tervolo.PixelFormat_RGB8, Tervolo.PixelFormat_BayerRG8], ids=["RGB8", "BayerRG8"])
+def test_frames_after_live_changes_equal_those_of_a_fresh_start(colour, pixel_format):
+    # The camera renders its scene again at each change while streaming, reusing the memory
+    # of the previous rendering: nothing of the old settings may show in the new frames.
+    # Software triggers make each change reach exactly the next frame.
+    colour.PixelFormat.SetValue(pixel_format)
+    colour.GammaEnable.SetValue(True)
+    changes = ((2000.0, 0.5), (6000.0, 1.8), (12000.0, 0.8))
+    colour.TriggerMode.SetValue(Tervolo.TriggerMode_On)
+    colour.TriggerSource.SetValue(Tervolo.TriggerSource_Software)
+    live = []
+    colour.BeginAcquisition()
+    try:
+        for exposure, gamma in changes:
+            colour.ExposureTime.SetValue(exposure)
+            colour.Gamma.SetValue(gamma)
+            colour.TriggerSoftware.Execute()
+            image = colour.GetNextImage(5000)
+            live.append((image.GetFrameID(), image.GetNDArray()))
+            image.Release()
+    finally:
+        colour.EndAcquisition()
+        colour.TriggerMode.SetValue(Tervolo.TriggerMode_Off)
+    for (exposure, gamma), (frame_id, pixels) in zip(changes, live):
+        colour.ExposureTime.SetValue(exposure)
+        colour.Gamma.SetValue(gamma)
+        np.testing.assert_array_equal(pixels, frame_with_id(colour, frame_id), f"frame {frame_id}")
+
+
 def test_selected_values_are_kept_per_selector(colour):
     set_balance(colour)
     set_swap_red_blue(colour)

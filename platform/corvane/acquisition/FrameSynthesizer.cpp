@@ -36,7 +36,8 @@ constexpr double kDiscColour[3] = {.95, .55, .10};
 
 }  // namespace
 
-FrameSynthesizer::FrameSynthesizer(const AcquisitionSettings& settings, std::shared_ptr<const PlaybackSource> playback)
+FrameSynthesizer::FrameSynthesizer(const AcquisitionSettings& settings, std::shared_ptr<const PlaybackSource> playback,
+                                   Planes recycled)
     : m_settings((ValidateSettings(settings), settings)), m_layout(LayoutOf(settings.pixelFormat)),
       m_playback(std::move(playback)), m_pipeline(settings.pipeline) {
     const AcquisitionSettings& s = m_settings;
@@ -61,6 +62,7 @@ FrameSynthesizer::FrameSynthesizer(const AcquisitionSettings& settings, std::sha
         m_binned[c].resize(s.width);
     }
     m_zeros.assign(s.width, 0.f);
+    m_planes = std::move(recycled);
     m_planes.Resize(s.width, s.height, m_channels);
     m_scratch.resize(2 * s.width);
     m_measurement.exposureTimeUs = s.exposureTimeUs;
@@ -201,11 +203,19 @@ double FrameSynthesizer::MeanLuma(const Planes& p) const {
     // at most), the same values a sum of doubles gives, without its chain of dependent adds.
     const bool bayer = m_layout.kind == PixelKind::Bayer;
     if (p.channels == 1 || bayer) {
+        // Pieces of 8,192 samples sum in 32 bits (at most 8,192 x 4 x 65,535 < 2^32), which
+        // vectorises; the pieces add up in 64 bits.
+        constexpr size_t kPiece = 8192;
         uint64_t total = 0;
-        if (p.channels == 1)
-            for (uint16_t v : p.plane[0]) total += v;
-        else
-            for (size_t i = 0; i < n; ++i) total += p.plane[0][i] + 2u * p.plane[1][i] + p.plane[2][i];
+        for (size_t from = 0; from < n; from += kPiece) {
+            const size_t to = std::min(n, from + kPiece);
+            uint32_t piece = 0;
+            if (p.channels == 1)
+                for (size_t i = from; i < to; ++i) piece += p.plane[0][i];
+            else
+                for (size_t i = from; i < to; ++i) piece += p.plane[0][i] + 2u * p.plane[1][i] + p.plane[2][i];
+            total += piece;
+        }
         sum = p.channels == 1 ? double(total) : double(total) / 4;
     } else {
         for (size_t i = 0; i < n; ++i) sum += 0.299 * p.plane[0][i] + 0.587 * p.plane[1][i] + 0.114 * p.plane[2][i];

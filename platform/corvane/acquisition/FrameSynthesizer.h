@@ -30,13 +30,20 @@ class FrameSynthesizer {
 public:
     // Validates the settings. Playback images come from `playback` when given (the engine
     // shares them between acquisitions), otherwise they are read from the settings' folder.
-    explicit FrameSynthesizer(const AcquisitionSettings& settings, std::shared_ptr<const PlaybackSource> playback = {});
+    // `recycled` lends the memory of a previous synthesizer's planes (see ReleasePlanes).
+    explicit FrameSynthesizer(const AcquisitionSettings& settings, std::shared_ptr<const PlaybackSource> playback = {},
+                              Planes recycled = {});
 
     const AcquisitionSettings& Settings() const { return m_settings; }
     const PixelLayout& Layout() const { return m_layout; }
     // The pixels and the chunks appended after them.
     size_t PayloadSize() const { return detail::PayloadSize(m_settings); }
     std::shared_ptr<const PlaybackSource> Playback() const { return m_playback; }
+    // Gives up the working planes, for the synthesizer that replaces this one when a setting
+    // changes while streaming: every sample is written again there, so their memory is reused
+    // instead of allocated and cleared (about 19 MB at 2048 x 1536 in colour). This one must
+    // not render afterwards.
+    Planes ReleasePlanes() { return std::move(m_planes); }
 
     // Writes frame `frameIndex` (PayloadSize bytes) to `out`; the same index gives the same
     // frame. `to` says where the prepared scene's frames are best stored for their reader.

@@ -456,7 +456,12 @@ void StreamEngine::Run(std::shared_ptr<FrameSynthesizer> synthesizer, uint64_t s
                 changed = std::exchange(m_pendingSettings, std::nullopt);
                 if (changed) m_schedule->Update(*changed);
             }
-            if (changed) synthesizer = std::make_shared<FrameSynthesizer>(*changed, synthesizer->Playback());
+            if (changed) {
+                // The old synthesizer is this thread's alone; should the new one fail, the
+                // acquisition ends below and the old one renders nothing more.
+                auto playback = synthesizer->Playback();
+                synthesizer = std::make_shared<FrameSynthesizer>(*changed, std::move(playback), synthesizer->ReleasePlanes());
+            }
             const auto started = Clock::now();
             Produce(*synthesizer, frameId++, session, m_clock->ToDeviceNs(due), ahead);
             lastFrame = Clock::now() - started;
