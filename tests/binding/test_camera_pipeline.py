@@ -191,12 +191,15 @@ def frame_with_id(cam, frame_id):
 def test_frames_after_live_changes_equal_those_of_a_fresh_start(colour, pixel_format):
     # The camera renders its scene again at each change while streaming, reusing the memory
     # of the previous rendering: nothing of the old settings may show in the new frames.
-    # Software triggers make each change reach exactly the next frame.
+    # Software triggers make each change reach exactly the next frame; with overlap allowed a
+    # trigger that comes while the camera is still finishing the previous frame (a busy
+    # machine) is kept for the next one instead of ignored.
     colour.PixelFormat.SetValue(pixel_format)
     colour.GammaEnable.SetValue(True)
     changes = ((2000.0, 0.5), (6000.0, 1.8), (12000.0, 0.8))
     colour.TriggerMode.SetValue(Tervolo.TriggerMode_On)
     colour.TriggerSource.SetValue(Tervolo.TriggerSource_Software)
+    colour.TriggerOverlap.SetValue(Tervolo.TriggerOverlap_PreviousFrame)
     live = []
     colour.BeginAcquisition()
     try:
@@ -209,6 +212,7 @@ def test_frames_after_live_changes_equal_those_of_a_fresh_start(colour, pixel_fo
             image.Release()
     finally:
         colour.EndAcquisition()
+        colour.TriggerOverlap.SetValue(Tervolo.TriggerOverlap_Off)
         colour.TriggerMode.SetValue(Tervolo.TriggerMode_Off)
     for (exposure, gamma), (frame_id, pixels) in zip(changes, live):
         colour.ExposureTime.SetValue(exposure)

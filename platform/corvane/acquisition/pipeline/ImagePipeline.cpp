@@ -12,9 +12,7 @@ namespace {
 
 constexpr double kFull = 65535.0;
 
-// Rounded to nearest and clamped; branch-free so that the loops over pixels vectorise (the same
-// values as testing the range first, for every finite v).
-inline uint16_t Clamp16(double v) { return uint16_t(std::min(std::max(v, 0.0), kFull) + 0.5); }
+inline uint16_t Clamp16(double v) { return uint16_t(v <= 0 ? 0 : v >= kFull ? 65535 : v + 0.5); }
 
 // Rows of a plane in one band of the pool: the pipeline runs on the camera's thread and a
 // setting change while streaming renders the whole scene again.
