@@ -31,6 +31,20 @@ def wait_until(condition, what, limit_s=60.0):
         threading.Event().wait(0.002)
 
 
+def reset_and_wait(camera):
+    """Executes DeviceReset and returns, once the camera has gone away and come back, what the
+    system reported meanwhile (see PlugRecorder). The camera is left uninitialised."""
+    system = Tervolo.System.GetInstance()
+    recorder = PlugRecorder()
+    system.RegisterEventHandler(recorder)
+    try:
+        camera.DeviceReset.Execute()
+        wait_until(lambda: len(recorder.seen) >= 2, "removal and arrival")
+    finally:
+        system.UnregisterEventHandler(recorder)
+    return recorder.seen
+
+
 def drive_line(line, level, serial=SERIAL):
     """Applies a level to a camera's input line, as a signal generator wired to it would."""
     system = Tervolo.System.GetInstance()

@@ -3,20 +3,12 @@ register streaming, temperature."""
 import pytest
 import Tervolo
 
-from device_helpers import SERIAL, PlugRecorder, device, latch, wait_until  # noqa: F401 (fixture)
+from device_helpers import SERIAL, PlugRecorder, device, latch, reset_and_wait, wait_until  # noqa: F401 (fixture)
 
 
 def reset(camera):
     """DeviceReset: the camera goes away and comes back; returns once it is initialised again."""
-    system = Tervolo.System.GetInstance()
-    recorder = PlugRecorder()
-    system.RegisterEventHandler(recorder)
-    try:
-        camera.DeviceReset.Execute()
-        wait_until(lambda: len(recorder.seen) >= 2, "removal and arrival")
-    finally:
-        system.UnregisterEventHandler(recorder)
-    assert recorder.seen == [("removal", int(SERIAL)), ("arrival", int(SERIAL))]
+    assert reset_and_wait(camera) == [("removal", int(SERIAL)), ("arrival", int(SERIAL))]
     camera.Init()
 
 

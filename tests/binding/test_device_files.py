@@ -8,7 +8,7 @@ import pytest
 import Tervolo
 
 from device_files import BLOCK, open_file, operation, read_file, select, write_blocks, write_file
-from device_helpers import SERIAL, PlugRecorder, wait_until
+from device_helpers import SERIAL, reset_and_wait
 
 CAPACITY = 128 + (64 << 20) + 32  # UserFile1: the largest firmware image
 # Settings a user set carries, away from their factory values.
@@ -172,13 +172,7 @@ def test_delete_returns_a_user_set_to_never_saved(cam):
 def power_cycle(cam, how):
     system = Tervolo.System.GetInstance()
     if how == "reset":
-        recorder = PlugRecorder()
-        system.RegisterEventHandler(recorder)
-        try:
-            cam.DeviceReset.Execute()
-            wait_until(lambda: len(recorder.seen) >= 2, "removal and arrival")
-        finally:
-            system.UnregisterEventHandler(recorder)
+        reset_and_wait(cam)
     else:
         nodemap = system.GetInterfaces()[0].GetTLNodeMap()
         Tervolo.CStringPtr(nodemap.GetNode("VirtualDeviceSerial")).SetValue(SERIAL)

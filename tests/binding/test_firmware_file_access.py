@@ -1,13 +1,12 @@
 """The virtual camera's file access, driven by hand through its node map: the firmware slot
 takes, returns and refuses data as FileOperationStatus says, and never switches on its own."""
 import gc
-import time
 
 import numpy as np
 import pytest
 import Tervolo
 
-from device_helpers import PlugRecorder
+from device_helpers import reset_and_wait
 
 
 @pytest.fixture
@@ -102,17 +101,7 @@ def test_reset_without_an_armed_image_keeps_the_firmware(camera):
     version = camera.DeviceFirmwareVersion.GetValue()
     assert open_file(camera, "Write")[0] == "Success"
     operation(camera, "Write", 0, b"CORVFW\r\n", 8)  # a start, never closed
-    system = Tervolo.System.GetInstance()
-    recorder = PlugRecorder()
-    system.RegisterEventHandler(recorder)
-    try:
-        camera.DeviceReset.Execute()
-        deadline = time.monotonic() + 10
-        while len(recorder.seen) < 2 and time.monotonic() < deadline:
-            time.sleep(0.005)
-    finally:
-        system.UnregisterEventHandler(recorder)
-    assert recorder.seen == [("removal", 21000001), ("arrival", 21000001)]
+    assert reset_and_wait(camera) == [("removal", 21000001), ("arrival", 21000001)]
     camera.Init()
     assert camera.DeviceFirmwareVersion.GetValue() == version
     assert open_file(camera, "Read")[0] == "Success"  # the reboot closed the unfinished file
