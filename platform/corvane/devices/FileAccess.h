@@ -22,7 +22,6 @@
 // empty file, ReadWrite from the file's content. One session at a time, never while streaming.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>

@@ -12,6 +12,17 @@ I* Typed(INode* node, const char* interfaceName) {
         CORVANE_THROW(GENICAM_ERR_DYNAMIC_CAST, "The node '" << node->GetName().c_str() << "' is no " << interfaceName);
     return typed;
 }
+
+// Typed<I>, remembered in `known`: the interface counts only while it is still the referenced
+// node's (a reference may be bound to another node since).
+template <class I>
+I* TypedRemembered(INode* node, std::atomic<I*>& known, const char* interfaceName) {
+    if (I* remembered = known.load(std::memory_order_acquire); remembered && static_cast<INode*>(remembered) == node)
+        return remembered;
+    I* typed = Typed<I>(node, interfaceName);
+    known.store(typed, std::memory_order_release);
+    return typed;
+}
 }  // namespace
 
 // --- Node ----------------------------------------------------------------------------------------
@@ -107,15 +118,7 @@ bool ValueNode::IsValueCacheValid() const { return ValueTarget()->IsValueCacheVa
 IntegerNode::IntegerNode() {}
 IntegerNode::IntegerNode(INode* pNode) { Node::SetReference(pNode); }
 IntegerNode::~IntegerNode() = default;
-IInteger* IntegerNode::IntegerTarget() const {
-    INode* node = Target();
-    // The remembered interface counts only while it is still the referenced node's.
-    if (IInteger* known = m_asInteger.load(std::memory_order_acquire); known && static_cast<INode*>(known) == node)
-        return known;
-    IInteger* typed = Typed<IInteger>(node, "IInteger");
-    m_asInteger.store(typed, std::memory_order_release);
-    return typed;
-}
+IInteger* IntegerNode::IntegerTarget() const { return TypedRemembered(Target(), m_asInteger, "IInteger"); }
 void IntegerNode::SetValue(int64_t Value, bool Verify) { IntegerTarget()->SetValue(Value, Verify); }
 IInteger& IntegerNode::operator=(int64_t Value) {
     IntegerTarget()->SetValue(Value);
@@ -140,14 +143,7 @@ IFloat* IntegerNode::GetFloatAlias() { return dynamic_cast<IFloat*>(Target()->Ge
 FloatNode::FloatNode() {}
 FloatNode::FloatNode(INode* pNode) { Node::SetReference(pNode); }
 FloatNode::~FloatNode() = default;
-IFloat* FloatNode::FloatTarget() const {
-    INode* node = Target();
-    if (IFloat* known = m_asFloat.load(std::memory_order_acquire); known && static_cast<INode*>(known) == node)
-        return known;
-    IFloat* typed = Typed<IFloat>(node, "IFloat");
-    m_asFloat.store(typed, std::memory_order_release);
-    return typed;
-}
+IFloat* FloatNode::FloatTarget() const { return TypedRemembered(Target(), m_asFloat, "IFloat"); }
 void FloatNode::SetValue(double Value, bool Verify) { FloatTarget()->SetValue(Value, Verify); }
 IFloat& FloatNode::operator=(double Value) {
     FloatTarget()->SetValue(Value);
