@@ -1,6 +1,7 @@
 """The virtual camera's file system through its node map: user sets as files (read, replaced,
 refused when unsound, reset by Delete), the user data file kept like flash, its capacity."""
 import gc
+import threading
 import zlib
 
 import numpy as np
@@ -250,3 +251,26 @@ def test_write_file_raises_when_refused_and_keeps_the_file(cam):
     assert read_file(cam, "UserSet0") == before
     with pytest.raises(ValueError, match="no camera file 'SerialPort0'"):
         cam.read_file("SerialPort0")
+
+
+def test_threads_sharing_a_camera_move_whole_files_and_leave_none_open(cam):
+    # Each writer its own content, over several blocks: a session mixed with another's shows.
+    contents = [bytes([n]) * (20 * BLOCK + 7 * n) for n in range(1, 5)]
+    failures = []
+
+    def work(n):
+        try:
+            for _ in range(8):
+                cam.write_file("UserFile1", contents[n])
+                assert cam.read_file("UserFile1") in contents
+        except BaseException as error:  # noqa: BLE001 - reported below, with the thread's number
+            failures.append((n, repr(error)))
+
+    threads = [threading.Thread(target=work, args=(n,)) for n in range(4)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    assert failures == []
+    assert open_file(cam, "UserFile1", "Read") == ("Success", 0)  # nothing was left open
+    assert operation(cam, "Close") == ("Success", 0)
