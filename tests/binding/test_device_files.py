@@ -1,6 +1,8 @@
 """The virtual camera's file system through its node map: user sets as files (read, replaced,
 refused when unsound, reset by Delete), the user data file kept like flash, its capacity."""
 import gc
+import pathlib
+import re
 import threading
 import zlib
 
@@ -222,6 +224,14 @@ def test_writing_past_the_capacity_fails_and_loses_nothing(cam, file, limit):
     assert operation(cam, "Write", limit - 10, b"x" * 20, 20) == ("Overflow", 0)
     assert operation(cam, "Close") == ("Failure", 0)
     assert read_file(cam, file) == before
+
+
+def test_the_readme_gives_the_user_files_real_capacity():
+    # The limit above is the one the camera enforces; the user guide must state the same number.
+    readme = (pathlib.Path(__file__).resolve().parents[2] / "README.md").read_text()
+    row = next(line for line in readme.splitlines() if line.startswith("| `UserFile1` |"))
+    stated = re.search(r"at most ([\d,]+) bytes", row)
+    assert stated and int(stated.group(1).replace(",", "")) == CAPACITY, row
 
 
 def test_serial_port_is_no_file(cam):
