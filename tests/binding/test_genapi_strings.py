@@ -95,5 +95,7 @@ def test_utilities(tmp_path):
     Tervolo.SetGenICamCacheFolder(str(tmp_path))
     assert Tervolo.GetGenICamCacheFolder() == str(tmp_path)
     assert isinstance(Tervolo.GetModulePathFromFunction(None), str)
+    # Without an address: the SDK library's own file.
+    assert os.path.basename(Tervolo.GetModulePathFromFunction(None)).startswith("libCorvane")
     with pytest.raises(CorvaneException):
         Tervolo.ThrowBadAlloc()
