@@ -21,6 +21,8 @@ namespace Corvane { enum PixelFormatEnums : int; }
 %warnfilter(403) Corvane::Image;
 %nodefaultctor Corvane::IImage;
 %nodefaultctor Corvane::Image;
+// Image reaches the statistics through the IImage entries, which accept it.
+%ignore Corvane::Image::CalculateStatistics;
 %include "Corvane/IImage.h"
 %include "Corvane/Image.h"
 // The default colour processing is process-wide: reached through any image pointer, a null
