@@ -25,6 +25,7 @@
 }
 %include "Corvane/CameraBase.h"
 %include "Corvane/Camera.h"
+TERVOLO_BASEPTR_RECEIVER(%arg(Corvane::BasePtr<Corvane::Camera, Corvane::ICameraBase>), "Camera,ICameraBase")
 %template(_SWIG_CamPtr) Corvane::BasePtr<Corvane::Camera, Corvane::ICameraBase>;
 %include "Corvane/CameraPtr.h"
 

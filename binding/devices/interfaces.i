@@ -10,6 +10,7 @@
 %nodefaultctor Corvane::IInterface;
 %immutable Corvane::IInterface::TLInterface;
 %include "Corvane/Interface.h"
+TERVOLO_BASEPTR_RECEIVER(Corvane::BasePtr<Corvane::IInterface>, "IInterface")
 %template(_SWIG_IFacePtr) Corvane::BasePtr<Corvane::IInterface>;
 %include "Corvane/InterfacePtr.h"
 

@@ -27,6 +27,7 @@ namespace Corvane { enum PixelFormatEnums : int; }
 %include "Corvane/Image.h"
 // The default colour processing is process-wide: reached through any image pointer, a null
 // one included, without dereferencing it.
+TERVOLO_BASEPTR_RECEIVER(Corvane::BasePtr<Corvane::IImage>, "IImage")
 %extend Corvane::BasePtr<Corvane::IImage> {
   void SetDefaultColorProcessing(Corvane::ColorProcessingAlgorithm defaultMethod) {
     Corvane::IImage::SetDefaultColorProcessing(defaultMethod);
