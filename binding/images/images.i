@@ -8,7 +8,7 @@
 // declarations only need its name.
 namespace Corvane { enum PixelFormatEnums : int; }
 
-%include "SWIG/Image.i"
+%include "images/ndarray_bridge.i"
 // The option records of Save, known before the image classes that take them. Overload
 // resolution tries the record forms (pointer checks) before the format number (an int).
 %include "images/file_options.i"
