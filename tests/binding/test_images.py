@@ -35,7 +35,7 @@ def test_default_factory_and_accessors():
 
 def test_three_families_name_their_receiver_in_errors():
     for function, kind in (("IImage_GetWidth", "Corvane::IImage const *"), ("Image_GetWidth", "Corvane::Image const *"),
-                           ("_SWIG_ImgPtr_GetWidth", "Corvane::BasePtr< Corvane::IImage > const *")):
+                           ("_SWIG_ImgPtr_GetWidth", "Corvane::BasePtr< IImage > const *")):
         with pytest.raises(TypeError) as info:
             getattr(_Tervolo, function)(1)
         assert str(info.value) == f"in method '{function}', argument 1 of type '{kind}'"

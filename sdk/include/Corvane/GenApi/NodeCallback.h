@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "Corvane/BindingLiterals.h"
 #include "Corvane/Exception.h"
 #include "Corvane/GenApi/INode.h"
 #include "Corvane/Export.h"
@@ -137,8 +138,10 @@ public:
     // @throws CORVANE_ERR_NOT_INITIALIZED when no registration remains.
     Corvane::GenApi::CallbackHandleType GetCallbackAddr() {
         if (m_handles.empty())
-            throw Corvane::Exception(5454, "Tervolo_wrap", "NodeCallback::GetCallbackAddr", "Jul  7 2022",
-                                     "09:11:27", "Callback function already deregistered.",
+            throw Corvane::Exception(Corvane::BindingLiterals::kLineCallbackDeregistered,
+                                     Corvane::BindingLiterals::kWrapperSource, "NodeCallback::GetCallbackAddr",
+                                     Corvane::BindingLiterals::kBuildDate, Corvane::BindingLiterals::kBuildTime,
+                                     "Callback function already deregistered.",
                                      Corvane::CORVANE_ERR_NOT_INITIALIZED);
         const Corvane::GenApi::CallbackHandleType handle = m_handles.back();
         m_handles.pop_back();
