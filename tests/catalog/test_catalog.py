@@ -257,7 +257,7 @@ def test_virtual_camera_defaults(out):
         assert slots[name]["access"] == "RW", name
     assert slots["TriggerSoftware"]["access"] == "WO"
     mono8 = nodes["PixelFormat"].find(NS + "EnumEntry")
-    assert mono8.get("Name") == "EnumEntry_PixelFormat_Mono8"
+    assert mono8.get("Name") == "Mono8" and mono8.find(NS + "Symbolic").text == "Mono8"
     assert int(mono8.find(NS + "Value").text) == 0x01080001
     assert nodes["ExposureTime"].find(NS + "Unit").text == "us"
     # The region follows the sensor: Width is bounded by WidthMax, which the device sets.

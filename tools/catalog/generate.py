@@ -772,8 +772,8 @@ def write_device_xml(catalog, scope):
                 x.leaf("Streamable", "Yes", 2)
             for i in range(len(f.enum.entries)):
                 symbolic = f.enum.symbolic(i)
-                x.open("EnumEntry", 2, Name="EnumEntry_%s_%s" % (f.name, symbolic),
-                       NameSpace="Standard")
+                # The engine names the entry node EnumEntry_<Feature>_<Name> itself.
+                x.open("EnumEntry", 2, Name=symbolic, NameSpace="Standard")
                 x.leaf("DisplayName", symbolic, 3)
                 if f.name == "PixelFormat" and scope == "Camera":
                     sensor = catalog.format_sensor.get(f.enum.entries[i])
