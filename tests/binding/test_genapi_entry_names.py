@@ -49,6 +49,13 @@ SMALL = {
         <pValue>OtherValue</pValue>
       </Enumeration>
       <Integer Name="OtherValue"><Value>7</Value></Integer>""",
+    # Two entries with one symbolic: the lookup finds one of them, the same one as the reference.
+    "shared_symbolic": """
+      <Enumeration Name="Gain">
+        <EnumEntry Name="Low"><Value>0</Value></EnumEntry>
+        <EnumEntry Name="Lower"><Value>1</Value><Symbolic>Low</Symbolic></EnumEntry>
+        <Value>1</Value>
+      </Enumeration>""",
 }
 
 

@@ -92,8 +92,9 @@ GenICam::gcstring EnumerationImpl::operator*() { return GetCurrentEntry()->GetSy
 
 IEnumEntry* EnumerationImpl::GetEntryByName(const GenICam::gcstring& Symbolic) {
     auto lock = Lock();
-    for (EnumEntryImpl* e : m_entries)
-        if (e->Symbolic() == Symbolic.c_str()) return e;
+    // Of entries sharing a symbolic the last one counts, as for FromString and in GenICam tools.
+    for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it)
+        if ((*it)->Symbolic() == Symbolic.c_str()) return *it;
     return nullptr;
 }
 
