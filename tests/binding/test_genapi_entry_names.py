@@ -12,8 +12,6 @@ import pytest
 
 import Tervolo
 
-pytest.importorskip("genicam.genapi")
-
 ROOT = Path(__file__).resolve().parents[2]
 
 HEADER = ('<?xml version="1.0" encoding="utf-8"?>\n'

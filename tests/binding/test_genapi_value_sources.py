@@ -10,7 +10,6 @@ import pytest
 
 import Tervolo
 
-pytest.importorskip("genicam.genapi")
 
 HEADER = ('<?xml version="1.0" encoding="utf-8"?>\n'
           '<RegisterDescription ModelName="Values" VendorName="Tervolo" StandardNameSpace="None" '
