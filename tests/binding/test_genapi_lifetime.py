@@ -35,7 +35,7 @@ gc.collect()
 print(node.GetName(), pointer.GetValue(), entries[0].GetName(), entry.GetSymbolic(), alias.GetName(),
       nodemap_of.GetNode("A").GetName())
 """)
-    assert out.split() == ["A", "7", "X", "X", "A", "A"]
+    assert out.split() == ["A", "7", "EnumEntry_E_X", "X", "A", "A"]  # an entry's node name, its symbolic
 
 
 def test_destroyed_maps_refuse_calls(isolated):

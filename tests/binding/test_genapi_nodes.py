@@ -105,9 +105,11 @@ def test_enumeration_entries(nodemap):
     mode = Tervolo.CEnumerationPtr(nodemap.GetNode("Mode"))
     assert mode.GetIntValue() == 10 and mode.__deref__().__ref__() == "On"
     entries = mode.GetEntries()
-    assert [e.GetName() for e in entries] == ["Off", "On"]
-    assert nodemap.GetNode("On").GetName() == "On"
-    assert Tervolo.CEnumEntryPtr(nodemap.GetNode("Off")).GetSymbolic() == "Off"
+    # Entry nodes are named EnumEntry_<Enumeration>_<Name>; the symbolic is the Name.
+    assert [e.GetName() for e in entries] == ["EnumEntry_Mode_Off", "EnumEntry_Mode_On"]
+    assert nodemap.GetNode("EnumEntry_Mode_On").GetName() == "EnumEntry_Mode_On"
+    assert nodemap.GetNode("On") is None
+    assert Tervolo.CEnumEntryPtr(nodemap.GetNode("EnumEntry_Mode_Off")).GetSymbolic() == "Off"
     assert mode.GetEntryByName("Off").GetValue() == 0
     assert mode.GetEntryByName("Nope") is None
     assert mode.GetEntry(10).GetSymbolic() == "On"
@@ -208,8 +210,8 @@ def test_real_description_file():
     # TEN * (TEN + X) with X = 4
     assert Tervolo.CIntegerPtr(nm.GetNode("IntSwissKnifeTestSubAndConstant")).GetValue() == 140
     enum = Tervolo.CEnumerationPtr(nm.GetNode("Enumeration"))
-    assert [e.GetName() for e in enum.GetEntries()] == ["Entry0", "Entry1", "EntryNotAvailable",
-                                                        "EntryNotImplemented"]
+    assert [e.GetName() for e in enum.GetEntries()] == ["EnumEntry_Enumeration_" + name for name in (
+        "Entry0", "Entry1", "EntryNotAvailable", "EntryNotImplemented")]
     assert not Tervolo.IsAvailable(enum.GetEntryByName("EntryNotAvailable"))
 
 
@@ -233,7 +235,12 @@ def referenced_nodes(path):
             tag = local(child.tag)
             if tag[:1] == "p" and tag[1:2].isupper():
                 targets.add(child.text.strip())
-            elif tag in ("EnumEntry", "IntSwissKnife") and child.get("Name") and len(child):
+            elif tag == "EnumEntry" and child.get("Name"):
+                # An entry's node is named after its enumeration and its own Name.
+                child.set("Name", "EnumEntry_%s_%s" % (element.get("Name"), child.get("Name")))
+                targets.add(child.get("Name"))
+                visit(child)
+            elif tag == "IntSwissKnife" and child.get("Name") and len(child):
                 targets.add(child.get("Name"))
                 visit(child)
             else:
@@ -275,8 +282,9 @@ def test_node_relations_follow_the_description():
 
 
 @pytest.mark.parametrize("key, found", [("Width", "Width"), ("Std::Width", "Width"), ("Cust::Gain", "Gain"),
-                                        ("Off", "Off"), ("Std::", None), ("", None), ("Widt", None),
-                                        ("Width ", None), (b"Gain", "Gain"), ("EnumEntry_Mode_Off", None)])
+                                        ("Off", None), ("EnumEntry_Mode_Off", "EnumEntry_Mode_Off"),
+                                        ("Std::", None), ("", None), ("Widt", None),
+                                        ("Width ", None), (b"Gain", "Gain"), ("EnumEntry_Mode_EnumEntry_Mode_Off", None)])
 def test_lookup_by_name(nodemap, key, found):
     node = nodemap.GetNode(key)
     assert (node.GetName() if node is not None else None) == found

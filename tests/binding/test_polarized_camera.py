@@ -9,6 +9,7 @@ CAMERAS = {"cameras": [
     {"serial": "40000001", "model": "Polarized Mono", "width": 256, "height": 128, "polarized": True},
     {"serial": "40000002", "model": "Polarized Color", "width": 256, "height": 128, "polarized": True, "color": True},
     {"serial": "40000003", "model": "Plain Mono", "width": 256, "height": 128},
+    {"serial": "40000004", "model": "Plain Color", "width": 256, "height": 128, "color": True},
 ]}
 
 # Region k (4 columns by 2 rows of the sensor): angle 22.5 k degrees, degree 0.30 + 0.08 k.
@@ -40,7 +41,8 @@ for k in range(8):
     found.append([float(np.median(difference)), float(np.median(dolp[y - 3:y + 3, x - 3:x + 3]))])
 out["regions"] = found
 try:
-    camera.PixelFormat.SetValue(OTHER)
+    # Unverified, past the node map's availability check: the stream refuses it too.
+    camera.PixelFormat.SetValue(OTHER, False)
     camera.BeginAcquisition()
     out["other"] = "streamed"
     camera.EndAcquisition()
@@ -87,7 +89,12 @@ def test_a_camera_without_polarisers_refuses_polarised_formats(cameras, isolated
         cameras = system.GetCameras()
         camera = cameras.GetBySerial("40000003")
         camera.Init()
-        camera.PixelFormat.SetValue(Tervolo.PixelFormat_Polarized8)
+        try:
+            camera.PixelFormat.SetValue(Tervolo.PixelFormat_Polarized8)
+        except Tervolo.CorvaneException as e:
+            print(e.errorcode, camera.PixelFormat.GetValue() == Tervolo.PixelFormat_Mono8)
+        # Unverified, past the node map's availability check: the stream refuses it too.
+        camera.PixelFormat.SetValue(Tervolo.PixelFormat_Polarized8, False)
         try:
             camera.BeginAcquisition()
             print("streamed")
@@ -98,4 +105,77 @@ def test_a_camera_without_polarisers_refuses_polarised_formats(cameras, isolated
         cameras.Clear()
         system.ReleaseInstance()
     """)
-    assert result.stdout.strip() == "-1009", result.stderr
+    assert result.stdout.split() == ["-2006", "True", "-1009"], result.stderr
+
+
+# The formats some virtual sensor delivers, by their names: raw mono, polarized and Bayer formats
+# at the depths the sensors digitise, and the colour formats a camera makes by demosaicing.
+DEPTHS = ["8", "10", "12", "16", "10p", "12p", "10Packed", "12Packed"]
+DELIVERED = ({f"Mono{d}" for d in DEPTHS + ["14"]}
+             | {f"{p}{d}" for p in ("Polarized", "BayerRGPolarized") for d in ("8", "10p", "12p", "16")}
+             | {f"Bayer{m}{d}" for m in ("RG", "GB", "GR", "BG") for d in DEPTHS}
+             | {"RGB8", "RGB8Packed", "BGR8", "RGBa8", "BGRa8", "YUV422_8", "YCbCr422_8", "YUV422_8_UYVY",
+                "YCbCr422_8_CbYCrY", "YUV422Packed", "YUV8_UYV", "YCbCr8_CbYCr", "YUV444Packed", "YCbCr8"})
+
+
+def sensor_true(name, mosaic, polarized):
+    """Whether a sensor with this colour filter (None or a mosaic) and, or without, a polariser
+    array delivers the format, from the format's name alone."""
+    if name not in DELIVERED:
+        return False
+    if name.startswith("Polarized"):  # a polariser array over a monochrome sensor
+        return polarized and mosaic is None
+    if "Polarized" in name:  # Bayer<mosaic>Polarized: a polariser array over that mosaic
+        return polarized and name.startswith("Bayer" + str(mosaic))
+    if name.startswith("Mono"):  # every sensor, colour ones as luma
+        return True
+    if name.startswith("Bayer"):  # the sensor's own mosaic only
+        return name.startswith("Bayer" + str(mosaic))
+    return mosaic is not None  # RGB, BGR, YUV, YCbCr: demosaiced from a colour sensor
+
+
+AVAILABILITY = """
+import json, Tervolo
+system = Tervolo.System.GetInstance()
+cameras = system.GetCameras()
+out = {}
+for serial in SERIALS:
+    camera = cameras.GetBySerial(serial)
+    camera.Init()
+    node = camera.PixelFormat
+    found = {}
+    for entry in node.GetEntries():
+        entry = Tervolo.CEnumEntryPtr(entry)
+        try:
+            node.FromString(entry.GetSymbolic())
+            accepted = node.ToString() == entry.GetSymbolic()
+        except Tervolo.CorvaneException:
+            accepted = False
+        found[entry.GetSymbolic()] = [Tervolo.IsAvailable(entry), accepted]
+    out[serial] = found
+    camera.DeInit()
+    del camera, node
+cameras.Clear()
+system.ReleaseInstance()
+print(json.dumps(out))
+"""
+
+SENSORS = [("40000003", None, False), ("40000004", "RG", False), ("40000001", None, True), ("40000002", "RG", True)]
+
+
+@pytest.fixture
+def availability(cameras, isolated):
+    result = isolated(AVAILABILITY.replace("SERIALS", repr([s for s, _, _ in SENSORS])))
+    assert result.returncode == 0, result.stderr
+    return json.loads(result.stdout.strip().splitlines()[-1])
+
+
+def test_every_pixel_format_follows_the_sensor(availability):
+    """The whole PixelFormat list on each kind of sensor: available (and accepted) exactly when the
+    sensor truly delivers it."""
+    for serial, mosaic, polarized in SENSORS:
+        found = availability[serial]
+        assert DELIVERED <= set(found)
+        expected = {name: [sensor_true(name, mosaic, polarized)] * 2 for name in found}
+        wrong = {name: (found[name], expected[name]) for name in found if found[name] != expected[name]}
+        assert not wrong, (serial, wrong)

@@ -235,6 +235,13 @@ def test_registers_match_layout(out, features, cls):
             assert int(index.get("Offset")) == slot["stride"] >= length, name
             assert nodes[index.text].tag == NS + "IntReg", name
         spans.append((address, address + slot["stride"] * (slot["count"] - 1) + length))
+    # Registers that are no feature (read by hidden nodes) share the space.
+    for internal in layout["internal"]:
+        reg = nodes[internal["register"]]
+        assert (int(reg.find(NS + "Address").text, 0), int(reg.find(NS + "Length").text)) == \
+            (internal["address"], internal["length"])
+        assert reg.find(NS + "AccessMode").text == "RO" and reg.find(NS + "Visibility").text == "Invisible"
+        spans.append((internal["address"], internal["address"] + internal["length"]))
     spans.sort()
     assert all(a[1] <= b[0] for a, b in zip(spans, spans[1:])), "registers do not overlap"
     assert spans[-1][1] - layout["base"] == layout["size"]
@@ -257,7 +264,7 @@ def test_virtual_camera_defaults(out):
         assert slots[name]["access"] == "RW", name
     assert slots["TriggerSoftware"]["access"] == "WO"
     mono8 = nodes["PixelFormat"].find(NS + "EnumEntry")
-    assert mono8.get("Name") == "EnumEntry_PixelFormat_Mono8"
+    assert mono8.get("Name") == "Mono8" and mono8.find(NS + "Symbolic").text == "Mono8"
     assert int(mono8.find(NS + "Value").text) == 0x01080001
     assert nodes["ExposureTime"].find(NS + "Unit").text == "us"
     # The region follows the sensor: Width is bounded by WidthMax, which the device sets.

@@ -60,9 +60,16 @@ ATTRIBUTE_KEYS = {"access", "unit", "min", "max", "pmax", "inc", "default", "len
 # interface=GigE|USB3: the feature exists on cameras of that transport only (DeviceTLType).
 INTERFACE_TL_TYPES = {"GigE": "GigEVision", "USB3": "USB3Vision"}
 # Sensors a camera feature or pixel format can depend on (sensor=...; sensor_pixel_formats.tsv):
-# each but "any" becomes a hidden node of the camera's description that reads PixelColorFilter.
+# each but "any" becomes a hidden node of the camera's description that reads PixelColorFilter
+# and, for a polariser array over the sensor, SensorPolarizer.
 SENSOR_MOSAICS = ("BayerRG", "BayerGB", "BayerGR", "BayerBG")
-SENSOR_KINDS = ("any", "color") + SENSOR_MOSAICS
+# A polariser array over a monochrome sensor, or over a BayerRG one (the only polarized mosaic
+# the pixel formats name).
+SENSOR_POLARIZED = {"monoPolarized": "None", "BayerRGPolarized": "BayerRG"}
+SENSOR_KINDS = ("any", "color") + SENSOR_MOSAICS + tuple(SENSOR_POLARIZED)
+# Registers of a device's description that are no feature: the device writes them and hidden
+# nodes read them. (name, length); they follow the features in the register space.
+INTERNAL_REGISTERS = {"Camera": (("SensorPolarizer", 4),)}
 NOT_ON_THIS_CAMERA = "NotOnVirtualCamera"
 # An indexed register holds one element per selector value; more would be a catalog mistake.
 MAX_INDEXED_ELEMENTS = 65536
@@ -179,6 +186,7 @@ class Catalog:
         self.enums = []
         self.enum_by_name = {}
         self.features = {scope: [] for scope in SCOPES}
+        self.internal = {scope: [] for scope in SCOPES}
         self._load_enumerations()
         self._load_enum_values()
         self._load_camera_features()
@@ -427,8 +435,15 @@ class Catalog:
                 f.length = length
                 f.stride = -(-length // REGISTER_ALIGN) * REGISTER_ALIGN
                 address += f.stride * f.count
+            self.internal[scope] = []
+            for name, length in INTERNAL_REGISTERS.get(scope, ()):
+                self.internal[scope].append((name, address, length))
+                address += -(-length // REGISTER_ALIGN) * REGISTER_ALIGN
 
     def register_space_size(self, scope):
+        if self.internal[scope]:
+            _, address, length = self.internal[scope][-1]
+            return address + length - REGISTER_BASE
         last = self.features[scope][-1]
         return last.address + last.stride * (last.count - 1) + last.length - REGISTER_BASE
 
@@ -648,11 +663,15 @@ def write_sensor_nodes(x, catalog):
     filters = {name: enum.values[i] for i, name in enumerate(enum.entries)}
     conditions = [("color", "F <> %d" % filters["None"])]
     conditions += [(mosaic, "F = %d" % filters[mosaic]) for mosaic in SENSOR_MOSAICS]
+    conditions += [(sensor, "F = %d && P <> 0" % filters[mosaic]) for sensor, mosaic in SENSOR_POLARIZED.items()]
     for sensor, formula in conditions:
         x.open("IntSwissKnife", 1, Name=_sensor_node(sensor))
         x.leaf("Visibility", "Invisible", 2)
         x.open("pVariable", 2, Name="F")
         x.lines[-1] += "PixelColorFilterReg</pVariable>"
+        if "P" in formula:
+            x.open("pVariable", 2, Name="P")
+            x.lines[-1] += "SensorPolarizerReg</pVariable>"
         x.leaf("Formula", formula, 2)
         x.close("IntSwissKnife", 1)
     tl_type = catalog.enum_by_name["DeviceTLTypeEnums"]
@@ -663,6 +682,18 @@ def write_sensor_nodes(x, catalog):
         x.lines[-1] += "DeviceTLTypeReg</pVariable>"
         x.leaf("Formula", "T = %d" % tl_type.values[tl_type.entries.index(tl)], 2)
         x.close("IntSwissKnife", 1)
+    # Whether a polariser array covers the sensor (0 or 1), written by the device.
+    for name, address, length in catalog.internal["Camera"]:
+        x.open("IntReg", 1, Name=name + "Reg")
+        x.leaf("Visibility", "Invisible", 2)
+        x.leaf("Address", "0x%08X" % address, 2)
+        x.leaf("Length", length, 2)
+        x.leaf("AccessMode", "RO", 2)
+        x.leaf("pPort", "Device", 2)
+        x.leaf("Cachable", "NoCache", 2)
+        x.leaf("Sign", "Unsigned", 2)
+        x.leaf("Endianess", "LittleEndian", 2)
+        x.close("IntReg", 1)
     x.open("Integer", 1, Name=NOT_ON_THIS_CAMERA)
     x.leaf("Visibility", "Invisible", 2)
     x.leaf("Value", 0, 2)
@@ -772,8 +803,8 @@ def write_device_xml(catalog, scope):
                 x.leaf("Streamable", "Yes", 2)
             for i in range(len(f.enum.entries)):
                 symbolic = f.enum.symbolic(i)
-                x.open("EnumEntry", 2, Name="EnumEntry_%s_%s" % (f.name, symbolic),
-                       NameSpace="Standard")
+                # The engine names the entry node EnumEntry_<Feature>_<Name> itself.
+                x.open("EnumEntry", 2, Name=symbolic, NameSpace="Standard")
                 x.leaf("DisplayName", symbolic, 3)
                 if f.name == "PixelFormat" and scope == "Camera":
                     sensor = catalog.format_sensor.get(f.enum.entries[i])
@@ -839,6 +870,8 @@ def layout_dict(catalog, scope):
         "base": REGISTER_BASE,
         "size": catalog.register_space_size(scope),
         "registers": registers,
+        "internal": [{"register": name + "Reg", "address": address, "length": length}
+                     for name, address, length in catalog.internal[scope]],
     }
 
 
@@ -880,6 +913,9 @@ def write_registers_header(catalog):
         stem = DEVICES[scope][0]
         out.append("inline constexpr std::uint64_t k%sRegisterSpaceSize = %d;"
                    % (stem, catalog.register_space_size(scope)))
+        for name, address, length in catalog.internal[scope]:
+            out.append("inline constexpr std::uint64_t k%s%sAddress = 0x%X;  // %d bytes, no feature"
+                       % (stem, name, address, length))
         out.append("inline constexpr RegisterSlot k%sRegisters[] = {" % stem)
         for f in catalog.features[scope]:
             kind = _slot_kind(f)

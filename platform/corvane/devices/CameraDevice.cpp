@@ -80,6 +80,9 @@ CameraDevice::CameraDevice(CameraIdentity identity)
     // The sensor's mosaic decides which pixel formats and colour features the node map offers
     // (their availability reads this register). Entries' device values are their positions.
     m_device.WriteInt("PixelColorFilter", id.color ? PixelColorFilter_BayerRG : PixelColorFilter_None);
+    // A polariser array makes the polarized formats available (a hidden 4-byte register, 0 or 1).
+    const uint8_t polarizer[4] = {id.polarized ? uint8_t(1) : uint8_t(0), 0, 0, 0};
+    m_device.Space().DeviceWrite(static_cast<int64_t>(Virtual::kVirtualCameraSensorPolarizerAddress), polarizer, 4);
     m_device.WriteInt("ActionDeviceKey", id.deviceKey);
     m_device.WriteInt("ActionGroupKey", id.groupKey);
     m_device.WriteInt("ActionGroupMask", id.groupMask);

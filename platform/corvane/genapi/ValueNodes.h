@@ -1,43 +1,15 @@
 // Nodes that hold their value themselves or take it from another node: Integer, Float, String,
-// Boolean, Command, Enumeration, EnumEntry, Category, and the plain Node.
+// Boolean, Command, Enumeration, EnumEntry, Category, and the plain Node. Each kind is defined in
+// the file named after its class; Integer and Float share ValueSource.h.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "genapi/ValueFacades.h"
+#include "genapi/ValueSource.h"
 
 namespace Corvane::GenApi::impl {
-
-// Where a value node's value is: its own <Value>, another node (<pValue>), or a table selected
-// by an index node (<pIndex> with <ValueIndexed>/<pValueIndexed> and a default).
-template <class T>
-struct ValueSource {
-    struct Entry {
-        int64_t index = 0;
-        bool isRef = false;
-        T value{};
-        RefName name;
-        ValueRef ref;
-    };
-    enum class Kind { Local, Ref, Indexed } kind = Kind::Local;
-    T value{};
-    RefName name;
-    ValueRef ref;
-    RefName indexName;
-    ValueRef index;
-    std::vector<Entry> entries;
-    Entry fallback;
-
-    // Reads the value properties; parse turns a property's text into a T.
-    template <class Parse>
-    void Read(PropertyReader& props, Parse parse, bool required);
-    void Link(NodeImpl& owner);
-    // The entry selected by the index; null for the other kinds.
-    Entry* Selected();
-    EAccessMode AccessMode();
-    bool IsLocal();
-};
 
 class IntegerImpl : public IntegerFacade<NodeImpl> {
 public:
@@ -52,16 +24,12 @@ protected:
     int64_t DoMin() override;
     int64_t DoMax() override;
     int64_t DoInc() override;
-    std::vector<int64_t> ValidValues() override { return m_validValues; }
+    std::vector<int64_t> ValidValues() override { return m_bounds.validValues; }
     bool DoIsCacheValid() const override;
 
 private:
     mutable ValueSource<int64_t> m_source;
-    int64_t m_min = std::numeric_limits<int64_t>::min(), m_max = std::numeric_limits<int64_t>::max(), m_inc = 1;
-    bool m_hasMin = false, m_hasMax = false, m_hasInc = false;
-    RefName m_minName, m_maxName, m_incName;
-    ValueRef m_minRef, m_maxRef, m_incRef;
-    std::vector<int64_t> m_validValues;
+    NumberBounds<int64_t> m_bounds;
 };
 
 class FloatImpl : public FloatFacade<NodeImpl> {
@@ -78,16 +46,12 @@ protected:
     double DoMax() override;
     bool DoHasInc() override;
     double DoInc() override;
-    std::vector<double> ValidValues() override { return m_validValues; }
+    std::vector<double> ValidValues() override { return m_bounds.validValues; }
     bool DoIsCacheValid() const override;
 
 private:
     mutable ValueSource<double> m_source;
-    double m_min = -std::numeric_limits<double>::max(), m_max = std::numeric_limits<double>::max(), m_inc = 0;
-    bool m_hasMin = false, m_hasMax = false, m_hasInc = false;
-    RefName m_minName, m_maxName, m_incName;
-    ValueRef m_minRef, m_maxRef, m_incRef;
-    std::vector<double> m_validValues;
+    NumberBounds<double> m_bounds;
 };
 
 class StringImpl : public StringFacade<NodeImpl> {

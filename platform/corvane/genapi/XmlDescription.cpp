@@ -308,15 +308,18 @@ private:
             const std::string cname = Name(c);
             if (cname == "Extension") continue;
             if (kind == "Enumeration" && cname == "EnumEntry") {
-                // An entry is a node of its own under the name its description gives it; the
-                // symbolic defaults to that name (a <Symbolic> element overrides it).
+                // An entry is a node of its own, named EnumEntry_<Enumeration>_<Name> so that an
+                // entry may share its Name with any other node (a selector entry named after the
+                // command it selects, say). The prefix is added even when the Name already carries
+                // one, as GenICam tools do. The symbolic is the Name (a <Symbolic> element
+                // overrides it).
                 const std::string name = Attr(c, "Name");
                 if (name.empty()) ThrowDescriptionError(source, Line(c), "<EnumEntry> without a Name");
                 XmlNode entry;
                 entry.kind = "EnumEntry";
                 entry.symbolic = name;
                 entry.enumeration = node.name;
-                entry.name = name;
+                entry.name = "EnumEntry_" + node.name + "_" + name;
                 entry.source = source;
                 entry.line = Line(c);
                 CheckNameSpace(entry, c, source);
