@@ -4,6 +4,8 @@
 #include <cctype>
 #include <string>
 
+#include "core/Text.h"
+
 namespace Corvane::GenApi::impl {
 
 BooleanImpl::BooleanImpl(NodeMapImpl& map, PropertyReader& props) : NodeImpl(map, props) {
@@ -70,9 +72,7 @@ GenICam::gcstring BooleanImpl::ToString(bool Verify, bool IgnoreCache) {
 }
 
 void BooleanImpl::FromString(const GenICam::gcstring& ValueStr, bool Verify) {
-    std::string text = ValueStr.c_str();
-    text.erase(0, text.find_first_not_of(" \t"));
-    text.erase(text.find_last_not_of(" \t") + 1);
+    std::string text = Corvane::detail::Trimmed(ValueStr.c_str(), " \t");
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     if (text == "1" || text == "true" || text == "yes" || text == "on") return SetValue(true, Verify);
     if (text == "0" || text == "false" || text == "no" || text == "off") return SetValue(false, Verify);

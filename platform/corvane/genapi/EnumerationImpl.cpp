@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/Text.h"
+
 namespace Corvane::GenApi::impl {
 
 EnumerationImpl::EnumerationImpl(NodeMapImpl& map, PropertyReader& props) : NodeImpl(map, props) {
@@ -116,9 +118,7 @@ GenICam::gcstring EnumerationImpl::ToString(bool Verify, bool IgnoreCache) {
 }
 
 void EnumerationImpl::FromString(const GenICam::gcstring& ValueStr, bool Verify) {
-    std::string symbolic = ValueStr.c_str();
-    symbolic.erase(0, symbolic.find_first_not_of(" \t"));
-    symbolic.erase(symbolic.find_last_not_of(" \t") + 1);
+    const std::string symbolic = Corvane::detail::Trimmed(ValueStr.c_str(), " \t");
     EnumEntryImpl* entry = nullptr;
     {
         auto lock = Lock();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "core/Text.h"
+
 namespace Corvane::GenApi::impl {
 
 namespace {
@@ -16,9 +18,7 @@ std::vector<XmlProperty> SplitValueList(const XmlProperty& list) {
     while (start <= text.size()) {
         const size_t end = text.find(';', start);
         XmlProperty item = list;
-        item.text = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        item.text.erase(0, item.text.find_first_not_of(" \t"));
-        item.text.erase(item.text.find_last_not_of(" \t") + 1);
+        item.text = Corvane::detail::Trimmed(std::string_view(text).substr(start, end == std::string::npos ? std::string::npos : end - start), " \t");
         if (!item.text.empty()) items.push_back(std::move(item));
         if (end == std::string::npos) break;
         start = end + 1;
