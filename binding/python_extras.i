@@ -1,8 +1,16 @@
 // Pure-Python conveniences of the proxy module (package _tervolo): added to the classes above
 // once they all exist; the flat functions are untouched.
 %pythoncode %{
+# The SDK errors that are also built-in exceptions (CorvaneTimeoutError is a TimeoutError ...)
+# become names of this module.
 def _install_extras():
     from _tervolo import pythonic
+    pending = CorvaneException.__subclasses__()
+    while pending:
+        cls = pending.pop()
+        if cls.__module__ == __name__:
+            globals()[cls.__name__] = cls
+            pending += cls.__subclasses__()
     pythonic.install(globals())
 
 
