@@ -18,6 +18,19 @@ _install_extras()
 del _install_extras
 
 
+# The classes of the lazily imported extras, by name, as the type stubs name them.
+_LAZY_CLASSES = {"LogBridge": "_tervolo.logging_bridge", "LoadResult": "_tervolo.settings",
+                 "SettingsError": "_tervolo.settings"}
+
+
+def __getattr__(name):
+    module = _LAZY_CLASSES.get(name)
+    if module is None:
+        raise AttributeError(f"module {__name__!r} has no attribute {name!r}")
+    import importlib
+    return getattr(importlib.import_module(module), name)
+
+
 def log_to_logging(logger=None, level=None):
     """Forwards the SDK's log records into Python's logging (see _tervolo.logging_bridge)."""
     from _tervolo.logging_bridge import log_to_logging as forward

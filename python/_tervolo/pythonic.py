@@ -753,8 +753,8 @@ def _genicam_version_repr(self):
         return f"<{type(self).__name__} (unusable)>"
 
 
-def _node_vector_repr(self, shown=8):
-    cls = type(self).__name__
+def _node_vector_repr(self):
+    cls, shown = type(self).__name__, 8
     try:
         count = self.size()
         names = []

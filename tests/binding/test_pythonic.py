@@ -339,6 +339,9 @@ def chunk_camera(camera):
     yield camera
     if camera.IsStreaming():
         camera.EndAcquisition()
+    for entry in (Tervolo.ChunkSelector_FrameID, Tervolo.ChunkSelector_Timestamp):
+        camera.ChunkSelector.SetValue(entry)
+        camera.ChunkEnable.SetValue(False)
     camera.ChunkModeActive.SetValue(False)
 
 
