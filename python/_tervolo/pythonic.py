@@ -5,7 +5,6 @@ plain values to feature attributes, negative list indices and context managers.
 Everything here is added to the proxy classes; the flat functions stay as they are."""
 
 import contextlib
-import difflib
 import numbers
 import operator
 import os
@@ -410,6 +409,8 @@ class FeatureNotFoundError(KeyError, AttributeError):
 def _closest(name, names, count=5):
     """The existing names closest to ``name``: a different capitalisation first, then the
     nearest spellings."""
+    import difflib  # only when a name is missing: it loads heapq's extension, the import need not
+
     names = list(dict.fromkeys(names))
     same = [n for n in names if n.lower() == name.lower() and n != name]
     near = difflib.get_close_matches(name, names, n=count, cutoff=0.6)
