@@ -21,7 +21,7 @@ def main():
         camera = cameras[index]
         print(f"  [{index}] {camera.TLDevice.DeviceModelName.GetValue()} "
               f"serial {camera.TLDevice.DeviceSerialNumber.GetValue()} ({camera.GetUniqueID()})")
-    del camera
+        del camera
 
     camera = cameras[0]
     camera.Init()

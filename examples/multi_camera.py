@@ -23,7 +23,7 @@ def main():
                 for camera in streaming:
                     with camera.GetNextImage(2000) as image:
                         print(camera.TLDevice.DeviceSerialNumber, image)
-            del camera
+                    del camera                          # no camera object may outlive the list
         del streaming
         cameras.Clear()
 

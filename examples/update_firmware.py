@@ -15,6 +15,13 @@ MessageCallback = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_char_p)
 ProgressCallback = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_char_p, ctypes.c_uint, ctypes.c_int, ctypes.c_int)
 
 
+def address(callback):
+    """The C function address of a ctypes callback, as the update library takes it."""
+    value = ctypes.cast(callback, ctypes.c_void_p).value
+    assert value is not None, "a live callback has an address"
+    return value
+
+
 def main(argv):
     dry_run = "--dry-run" in argv
     file, *rest = [a for a in argv if a != "--dry-run"]
@@ -30,8 +37,8 @@ def main(argv):
     # The library calls these on its own thread: keep the callback objects alive meanwhile.
     message = MessageCallback(lambda text: print(text.decode()) or 0)
     progress = ProgressCallback(on_progress)
-    Tervolo.CorvUpdate_SetMsgCallback(ctypes.cast(message, ctypes.c_void_p).value)
-    Tervolo.CorvUpdate_SetProgCallback(ctypes.cast(progress, ctypes.c_void_p).value)
+    Tervolo.CorvUpdate_SetMsgCallback(address(message))
+    Tervolo.CorvUpdate_SetProgCallback(address(progress))
     try:
         code = Tervolo.UpdateFirmwareConsole(["CorvUpdate", "-R", serial, "-f", file] + (["--dry-run"] if dry_run else []))
     finally:

@@ -142,6 +142,8 @@ def _camera_repr(self):
     try:
         if not self.IsValid():
             return f"<{cls} (empty)>"
+        if not _camera_connected(self):
+            return f"<{cls} (disconnected: unplugged or its system released; see .connected)>"
         device = self.GetTLDeviceNodeMap()
         model, serial = _text(device, "DeviceModelName"), _text(device, "DeviceSerialNumber")
         state = "streaming" if self.IsStreaming() else "initialised" if self.IsInitialized() else "not initialised"
@@ -183,6 +185,18 @@ def _list_repr(noun):
         return f"<{type(self).__name__} of {count} {noun}{'' if count == 1 else 's'}>"
 
     return __repr__
+
+
+def _iterate(self):
+    # Python's own iteration by index, spelled out so that type checkers see the lists as iterable.
+    index = 0
+    while True:
+        try:
+            item = self[index]
+        except IndexError:
+            return
+        yield item
+        index += 1
 
 
 def _negative_indices(cls):
@@ -365,6 +379,398 @@ def _kind_of(node):
     return None
 
 
+class FeatureNotFoundError(KeyError, AttributeError):
+    """A feature or node name that the camera, node map or feature class does not have.
+
+    It is both a KeyError (``nodemap["…"]``, ``camera.node("…")``) and an AttributeError
+    (attribute access and assignment), so ``hasattr`` and ``getattr(obj, name, default)`` keep
+    working. ``name`` is the missing name, ``suggestions`` the closest existing ones."""
+
+    def __init__(self, name, owner="the node map", names=()):
+        super().__init__(name)
+        self.name = name
+        self._owner, self._names, self._suggestions = owner, names, None
+
+    @property
+    def suggestions(self):
+        # Found when first asked for: hasattr() probes never pay for the search.
+        if self._suggestions is None:
+            names = self._names() if callable(self._names) else self._names
+            self._suggestions = tuple(_closest(self.name, names)) if isinstance(self.name, str) else ()
+        return self._suggestions
+
+    def __str__(self):  # KeyError would show the bare name quoted
+        message = f"{self._owner} has no feature {self.name!r}"
+        if self.suggestions:
+            message += "; did you mean " + ", ".join(repr(n) for n in self.suggestions) + "?"
+        return message
+
+
+def _closest(name, names, count=5):
+    """The existing names closest to ``name``: a different capitalisation first, then the
+    nearest spellings."""
+    import difflib  # only when a name is missing: it loads heapq's extension, the import need not
+
+    names = list(dict.fromkeys(names))
+    same = [n for n in names if n.lower() == name.lower() and n != name]
+    near = difflib.get_close_matches(name, names, n=count, cutoff=0.6)
+    return list(dict.fromkeys(same + near))[:count]
+
+
+def _not_found(name, owner, names):
+    return FeatureNotFoundError(name, owner, names)
+
+
+# The typed smart pointer that shows a node's principal interface.
+_POINTER_BY_INTERFACE = (
+    ("intfIInteger", "CIntegerPtr"), ("intfIFloat", "CFloatPtr"), ("intfIBoolean", "CBooleanPtr"),
+    ("intfIString", "CStringPtr"), ("intfIEnumeration", "CEnumerationPtr"),
+    ("intfICommand", "CCommandPtr"), ("intfIRegister", "CRegisterPtr"),
+    ("intfICategory", "CCategoryPtr"), ("intfIEnumEntry", "CEnumEntryPtr"))
+
+
+def _typed(node):
+    """A node as the smart pointer of its own type (CIntegerPtr, CEnumerationPtr ...)."""
+    kind = node.GetPrincipalInterfaceType()
+    for constant, pointer in _POINTER_BY_INTERFACE:
+        if kind == _module.get(constant):
+            return _module[pointer](node)
+    return _module["CNodePtr"](node)
+
+
+def _node_names(nodemap):
+    # Features only (nodes the root category reaches): the description's helpers (registers,
+    # formulas) are no one's meaning.
+    try:
+        return [node.GetName() for node in nodemap.GetNodes() if node.IsFeature()]
+    except Exception:  # an offline or deleted map: no names to offer
+        return []
+
+
+def _lookup(nodemap, name, owner):
+    """The typed node ``name`` of ``nodemap``; FeatureNotFoundError naming the closest ones."""
+    if not isinstance(name, str):
+        raise TypeError(f"a node name is a str, not {type(name).__name__}")
+    node = nodemap.GetNode(name)
+    if node is None:
+        raise _not_found(name, owner, lambda: _node_names(nodemap))
+    return _typed(node)
+
+
+def _assign(node, value, name):
+    kind = _kind_of(node)
+    if kind is None:
+        raise TypeError(f"{name!r} is a {type(node).__name__.removeprefix('C').removesuffix('Ptr')} "
+                        f"node: it holds no value to assign")
+    kind.write(node, value)
+
+
+def _nodemap_getitem(self, name):
+    return _lookup(self, name, "the node map")
+
+
+def _nodemap_setitem(self, name, value):
+    _assign(_lookup(self, name, "the node map"), value, name)
+
+
+def _nodemap_contains(self, name):
+    return isinstance(name, str) and self.GetNode(name) is not None
+
+
+def _nodemap_getattr(self, name):
+    # Only reached when the class has no such attribute; "this" is the wrapper's own slot.
+    if name.startswith("_") or name in ("this", "thisown"):
+        raise AttributeError(name)
+    return _lookup(self, name, "the node map")
+
+
+def _nodemap_setattr(self, name, value):
+    if name.startswith("_") or name in ("this", "thisown") or hasattr(type(self), name):
+        object.__setattr__(self, name, value)
+        return
+    _assign(_lookup(self, name, "the node map"), value, name)
+
+
+def _nodemap_repr(self):
+    cls = type(self).__name__
+    try:
+        name, count = self.GetDeviceName(), self.GetNumNodes()
+    except Exception:
+        return f"<{cls} (unusable)>"
+    return f"<{cls} {name!r}, {count} node{'' if count == 1 else 's'}>"
+
+
+def _feature_names(cls):
+    return [attr for attr in dir(cls) if attr[:1].isupper()]
+
+
+def _feature_like(name, names):
+    """A name meant as a feature: GenICam names start with a capital letter; a lower-case one
+    that differs from a feature only in case is a misspelling too."""
+    return name[:1].isupper() or any(n.lower() == name.lower() for n in names)
+
+
+def _camera_nodemap(camera):
+    try:
+        return camera.GetNodeMap() if camera.IsValid() and camera.IsInitialized() else None
+    except Exception:
+        return None
+
+
+def _camera_node(self, name):
+    """The node ``name`` of the camera's node map as its typed pointer (CIntegerPtr,
+    CEnumerationPtr ...), whose ``.Value`` reads and writes it. KeyError
+    (FeatureNotFoundError) naming the closest names when the camera has no such node."""
+    nodemap = _camera_nodemap(self)
+    if nodemap is None:
+        if not isinstance(name, str):
+            raise TypeError(f"a node name is a str, not {type(name).__name__}")
+        raise _not_found(name, "the camera (not initialised: call Init() first)",
+                         _feature_names(type(self)))
+    return _lookup(nodemap, name, "the camera")
+
+
+def _camera_getattr(self, name):
+    # Only reached when the class has no such attribute.
+    if name.startswith("_") or name in ("this", "thisown"):
+        raise AttributeError(name)
+    names = _feature_names(type(self))
+    if not _feature_like(name, names):
+        raise AttributeError(f"{type(self).__name__!r} object has no attribute {name!r}", name=name, obj=self)
+    nodemap = _camera_nodemap(self)
+    if nodemap is not None:
+        node = nodemap.GetNode(name)
+        if node is not None:  # a node of this camera without a named accessor
+            return _typed(node)
+    raise _not_found(name, "the camera", lambda: names + (_node_names(nodemap) if nodemap is not None else []))
+
+
+def _guarded_setattr(owner):
+    """Assigning a name the object lacks: an error for a feature-like name (a misspelled feature
+    would otherwise become a new Python attribute and change nothing on the camera)."""
+    def __setattr__(self, name, value):
+        if name.startswith("_") or name in ("this", "thisown") or hasattr(type(self), name):
+            object.__setattr__(self, name, value)
+            return
+        names = _feature_names(type(self))
+        if not _feature_like(name, names):
+            object.__setattr__(self, name, value)
+            return
+        nodemap = _camera_nodemap(self) if owner == "the camera" else None
+        if nodemap is not None:
+            node = nodemap.GetNode(name)
+            if node is not None:
+                _assign(_typed(node), value, name)
+                return
+        raise _not_found(name, owner, lambda: names + (_node_names(nodemap) if nodemap is not None else []))
+
+    return __setattr__
+
+
+def _serial_text(serial):
+    """A serial number as the text the camera list takes: arrival and removal handlers hand
+    it over as an int (21000001), the list looks it up as a str ("21000001")."""
+    serial = _plain(serial)
+    if isinstance(serial, bool) or not isinstance(serial, (int, str)):
+        raise TypeError(f"a serial number is a str or an int, not {type(serial).__name__}")
+    if isinstance(serial, int):
+        if serial < 0:
+            raise ValueError(f"a serial number is not negative: {serial}")
+        return str(serial)
+    return serial
+
+
+def _taking_serials(original):
+    def method(self, serialNumber):
+        return original(self, _serial_text(serialNumber))
+
+    method.__name__ = original.__name__
+    method.__doc__ = (original.__doc__ or "") + "\n        serialNumber may also be an int, as arrival handlers receive it.\n"
+    return method
+
+
+def _camera_connected(self):
+    """Whether the camera is still there: False once it was unplugged or its system released.
+    The pointer's own IsValid() only tells that it points at a camera object, which stays true."""
+    try:
+        return bool(self.IsValid() and self.get().IsValid())
+    except Exception:
+        return False
+
+
+def _follow_chunks(nodemap, image):
+    """Writes the image's chunk values into the camera's Chunk… features, so that reading them
+    tells about this image. A frame without chunks leaves them as they are."""
+    try:
+        image.GetChunkData().SetChunks(nodemap)
+    except Exception:  # no chunks, or an image already released: nothing to follow
+        pass
+
+
+def _following_chunks(original):
+    def GetNextImage(self, *args):
+        image = original(self, *args)
+        if _chunks_on(self):
+            _follow_chunks(self.GetNodeMap(), image)
+        return image
+
+    GetNextImage.__doc__ = original.__doc__
+    return GetNextImage
+
+
+def _chunks_on(camera):
+    try:
+        return bool(camera.ChunkModeActive.GetValue())
+    except Exception:
+        return False
+
+
+def _remembering_camera(original):
+    """Image handlers learn the node map of the camera they are registered with, so that the
+    chunk features follow the images they are given."""
+    def RegisterEventHandler(self, *args):
+        handler = args[0] if args else None
+        handlers = _module.get("ImageEventHandler")
+        if handlers is not None and isinstance(handler, handlers):
+            with contextlib.suppress(Exception):  # an unusable camera: the call below says why
+                object.__setattr__(handler, "_tervolo_chunk_camera", self.get())
+        return original(self, *args)
+
+    RegisterEventHandler.__doc__ = original.__doc__
+    return RegisterEventHandler
+
+
+def _image_handler_subclass(cls, **kwargs):
+    user = vars(cls).get("OnImageEvent")
+    if user is not None and not getattr(user, "_tervolo_follows_chunks", False):
+        def OnImageEvent(self, image):
+            camera = self.__dict__.get("_tervolo_chunk_camera")
+            if camera is not None and _chunks_on(camera):
+                _follow_chunks(camera.GetNodeMap(), image)
+            return user(self, image)
+
+        OnImageEvent._tervolo_follows_chunks = True
+        OnImageEvent.__doc__, OnImageEvent.__name__ = user.__doc__, user.__name__
+        OnImageEvent.__qualname__ = getattr(user, "__qualname__", "OnImageEvent")
+        cls.OnImageEvent = OnImageEvent
+
+
+class _Stream:
+    """``for image in camera.stream(...)``: see _camera_stream."""
+
+    def __init__(self, camera, count, timeout):
+        if count is not None:
+            count = operator.index(count)
+            if count < 0:
+                raise ValueError(f"count is not negative: {count}")
+        if timeout is None:
+            timeout = _module["EVENT_TIMEOUT_INFINITE"]
+        else:
+            timeout = _plain(timeout)
+            if isinstance(timeout, bool) or not isinstance(timeout, numbers.Real) or timeout < 0:
+                raise ValueError(f"timeout is a number of milliseconds, not {timeout!r}")
+            timeout = int(timeout)
+        self._camera, self._count, self._timeout = camera, count, timeout
+
+    def __iter__(self):
+        camera, started, image = self._camera, False, None
+        try:
+            if not camera.IsStreaming():
+                camera.BeginAcquisition()
+                started = True
+            taken = 0
+            while self._count is None or taken < self._count:
+                image = camera.GetNextImage(self._timeout)
+                taken += 1
+                yield image
+                _release(image)
+                image = None
+        finally:
+            if image is not None:  # the loop left early (break, an error)
+                _release(image)
+            if started and camera.IsStreaming():
+                camera.EndAcquisition()
+
+
+def _release(image):
+    with contextlib.suppress(Exception):
+        if image.IsValid() and image.IsInUse():
+            image.Release()
+
+
+def _camera_stream(self, count=None, timeout=None):
+    """Iterates over the camera's images: ``for image in camera.stream(count=10, timeout=1000)``.
+
+    Starts the acquisition if the camera is not streaming yet (and ends it when the loop ends),
+    takes each image with GetNextImage(timeout) (milliseconds; None waits for as long as it
+    takes) and releases it once the loop body is done with it, also when the loop is left with
+    break or an error, so the stream never runs out of buffers. To keep an image beyond its
+    iteration, keep the independent copy ``image.keep()`` returns. ``count`` None streams until
+    the loop is left."""
+    return iter(_Stream(self, count, timeout))
+
+
+def _image_keep(self):
+    """An independent copy of the image (pixels, format, frame data) that stays valid after the
+    image itself is released, for example by ``camera.stream()`` after the loop body; it holds
+    no stream buffer."""
+    return _module["Image"].Create(self)
+
+
+def _converted_array(self, fmt, algorithm):
+    image = self.Convert(fmt) if algorithm is None else self.Convert(fmt, algorithm)
+    return image.GetNDArray()
+
+
+def _image_to_bgr(self, algorithm=None):
+    """The image as an 8-bit BGR NumPy array (height × width × 3), demosaiced as Convert()
+    does (the default colour processing unless ``algorithm`` names one); grey images become
+    three equal channels."""
+    return _converted_array(self, _module["PixelFormat_BGR8"], algorithm)
+
+
+def _image_to_rgb(self, algorithm=None):
+    """The image as an 8-bit RGB NumPy array (height × width × 3); see to_bgr()."""
+    return _converted_array(self, _module["PixelFormat_RGB8"], algorithm)
+
+
+def _image_to_mono(self, algorithm=None):
+    """The image as an 8-bit grey NumPy array (height × width): colour images give their
+    BT.601 luma, Bayer images are demosaiced first."""
+    return _converted_array(self, _module["PixelFormat_Mono8"], algorithm)
+
+
+def _version_repr(self):
+    try:
+        return f"<{type(self).__name__} {self.major}.{self.minor}.{self.type}.{self.build}>"
+    except Exception:
+        return f"<{type(self).__name__} (unusable)>"
+
+
+def _genicam_version_repr(self):
+    try:
+        return f"<{type(self).__name__} {self.Major}.{self.Minor}.{self.SubMinor}>"
+    except Exception:
+        return f"<{type(self).__name__} (unusable)>"
+
+
+def _node_vector_repr(self):
+    cls, shown = type(self).__name__, 8
+    try:
+        count = self.size()
+        names = []
+        for i in range(min(count, shown)):
+            node = self.at(i)
+            if node is not None and not hasattr(node, "GetName"):  # a value: its node has the name
+                node = node.GetNode()
+            names.append("None" if node is None else node.GetName())
+    except Exception:
+        return f"<{cls} (unusable)>"
+    more = ", …" if count > shown else ""
+    listed = f": {', '.join(names)}{more}" if names else ""
+    return f"<{cls} of {count} node{'' if count == 1 else 's'}{listed}>"
+
+
 # Classes whose properties are feature accessors returning nodes.
 _FEATURE_OWNERS = ("_SWIG_CamPtr", "CameraPtr", "Camera", "CameraBase", "TransportLayerSystem",
                    "TransportLayerInterface", "TransportLayerDevice", "TransportLayerStream")
@@ -404,8 +810,24 @@ def install(module):
         cls = get(name)
         if cls is not None:
             cls.__enter__, cls.__exit__ = _system_enter, _system_exit
+    module["FeatureNotFoundError"] = FeatureNotFoundError
+    for name in _FEATURE_OWNERS:
+        cls = get(name)
+        if cls is not None and "__setattr__" not in vars(cls):
+            cls.__setattr__ = _guarded_setattr("the camera" if "Cam" in name else f"the {name} features")
+    cls = get("INodeMap")
+    if cls is not None:
+        cls.__getitem__, cls.__setitem__, cls.__contains__ = _nodemap_getitem, _nodemap_setitem, _nodemap_contains
+        cls.__getattr__, cls.__setattr__ = _nodemap_getattr, _nodemap_setattr
+        _set_repr(cls, _nodemap_repr)
     cls = get("_SWIG_CamPtr")
     if cls is not None:
+        cls.__getattr__ = _camera_getattr
+        cls.node = _camera_node
+        cls.connected = property(_camera_connected, doc=_camera_connected.__doc__)
+        cls.stream = _camera_stream
+        cls.GetNextImage = _following_chunks(cls.GetNextImage)
+        cls.RegisterEventHandler = _remembering_camera(cls.RegisterEventHandler)
         cls.__enter__, cls.__exit__ = _camera_enter, _camera_exit
         cls.acquisition = _camera_acquisition
         cls.read_file, cls.write_file = _camera_read_file, _camera_write_file
@@ -418,7 +840,23 @@ def install(module):
         cls.__enter__, cls.__exit__ = _image_enter, _image_exit
         _set_repr(cls, _image_repr)
         cls.view = _image_view
+        cls.keep = _image_keep
+        cls.to_bgr, cls.to_rgb, cls.to_mono = _image_to_bgr, _image_to_rgb, _image_to_mono
         cls.Release = _deferring_release(cls.Release)
+    for name, function in (("LibraryVersion", _version_repr), ("Version_t", _genicam_version_repr),
+                           ("node_vector", _node_vector_repr), ("value_vector", _node_vector_repr)):
+        cls = get(name)
+        if cls is not None:
+            cls.__repr__ = function
+    cls = get("ImageEventHandler")
+    if cls is not None:
+        cls.__init_subclass__ = classmethod(_image_handler_subclass)
+    for name in ("ICameraList", "CameraList"):
+        cls = get(name)
+        if cls is not None:
+            for method in ("GetBySerial", "RemoveBySerial"):
+                if method in vars(cls):
+                    setattr(cls, method, _taking_serials(getattr(cls, method)))
     for name, noun in (("CameraList", "camera"), ("InterfaceList", "interface"), ("ImageList", "image")):
         for cls in (get("I" + name), get(name)):
             if cls is None:
@@ -426,3 +864,4 @@ def install(module):
             cls.__repr__ = _list_repr(noun)
             if hasattr(cls, "__getitem__") and hasattr(cls, "__len__"):
                 _negative_indices(cls)
+                cls.__iter__ = _iterate

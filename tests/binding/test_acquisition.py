@@ -267,8 +267,8 @@ def test_lifetime_misuse_raises_instead_of_crashing(isolated):
             try:
                 action()
                 outcomes.append("ok")
-            except Exception as e:
-                outcomes.append(type(e).__name__)
+            except Exception as e:  # the SDK's error (a subclass of it names the kind)
+                outcomes.append("CorvaneException" if isinstance(e, Tervolo.CorvaneException) else type(e).__name__)
         del camera, width
         cameras.Clear()
         gc.collect()

@@ -47,7 +47,9 @@ def test_camera_feature_attributes_have_their_node_types(stub_dir):
             expected[name] = f"IEnumerationT_{enum}" if kind == "enumeration" else NODE_CLASSES[kind]
     assert len(expected) == 674
     for cls in ("Camera", "_SWIG_CamPtr"):
-        found = dict(re.findall(r"^    (\w+): (\w+)$", class_body(text, cls), re.M))
+        body = class_body(text, cls)
+        # A feature is a property: its getter gives the node; the setter also takes plain values.
+        found = dict(re.findall(r"^    (\w+): (\w+)$", body, re.M) + re.findall(r"^    def (\w+)\(self\) -> (\w+):", body, re.M))
         assert {k: found.get(k) for k in expected} == expected
 
 
@@ -72,3 +74,81 @@ def test_stubs_catch_a_wrong_argument(stub_dir):
 def test_stubs_agree_with_the_built_module(stub_dir):
     result = run_mypy(stub_dir, "Tervolo", "--allowlist", str(ALLOWLIST), module="mypy.stubtest")
     assert result.returncode == 0, result.stdout[-6000:] + result.stderr
+
+
+# README snippets that continue the guide's story get the names it has set up by then.
+SNIPPET_PRELUDE = """import Tervolo
+system = Tervolo.System.GetInstance()
+camera = system.GetCameras()[0]
+image = camera.GetNextImage(1000)
+"""
+
+
+@pytest.fixture(scope="module")
+def typed_programs(tmp_path_factory):
+    """Every example and every Python block of the README, as files to type-check (without
+    MYPYPATH: the installed stub distribution is what the checkers must find)."""
+    folder = tmp_path_factory.mktemp("typed")
+    blocks = re.findall(r"^```python\n(.*?)^```", (ROOT / "README.md").read_text(), re.M | re.S)
+    assert blocks
+    files = []
+    for index, block in enumerate(blocks):
+        path = folder / f"readme_{index}.py"
+        path.write_text(block if "import Tervolo" in block else SNIPPET_PRELUDE + block)
+        files.append(str(path))
+    return folder, files + EXAMPLES
+
+
+def test_installed_stubs_are_found_without_configuration():
+    stubs = Path(Tervolo.__file__).parent / "Tervolo-stubs" / "__init__.pyi"
+    assert stubs.is_file(), "the -stubs distribution is installed beside the module"
+    assert stubs.read_text() == Path(Tervolo.__file__).with_suffix(".pyi").read_text()
+
+
+def test_examples_and_readme_pass_mypy(typed_programs):
+    folder, files = typed_programs
+    result = subprocess.run([sys.executable, "-m", "mypy", "--check-untyped-defs", "--ignore-missing-imports",
+                             "--cache-dir", str(folder / ".cache"), *files],
+                            capture_output=True, text=True, cwd=folder, env={"PATH": "/usr/bin:/bin"})
+    assert result.returncode == 0, result.stdout + result.stderr
+
+
+def test_examples_and_readme_pass_pyright(typed_programs):
+    folder, files = typed_programs
+    pyright = Path(sys.executable).with_name("pyright")
+    if not pyright.exists():
+        pytest.skip("pyright is not installed (requirements-dev.txt)")
+    result = subprocess.run([str(pyright), "--pythonpath", sys.executable, *files],
+                            capture_output=True, text=True, cwd=folder,
+                            env={"PATH": "/usr/bin:/bin", "HOME": str(folder)})
+    assert result.returncode == 0, result.stdout[-6000:] + result.stderr
+
+
+@pytest.mark.parametrize("line, error", [
+    ("camera.Width = 640", None),
+    ("camera.ExposureTime = 5000.0", None),
+    ("camera.PixelFormat = 'Mono8'", None),
+    ("camera.Width = camera.Width", None),
+    ("camera.Width = 'wide'", 'Incompatible types in assignment'),
+    ("camera.ExposureTime = camera.Width", 'Incompatible types in assignment'),
+    ("pixels: int = image.GetNDArray()", 'Incompatible types in assignment (expression has type "ndarray'),
+    ("bridge: str = Tervolo.log_to_logging()", '"LogBridge"'),
+    ("failures: int = Tervolo.load_settings(camera, 'x.txt').failures", '"list[tuple[str, str]]"'),
+])
+def test_feature_assignment_types(tmp_path, line, error):
+    program = tmp_path / "program.py"
+    program.write_text(SNIPPET_PRELUDE + line + "\n")
+    result = subprocess.run([sys.executable, "-m", "mypy", "--cache-dir", str(tmp_path / ".cache"), str(program)],
+                            capture_output=True, text=True, cwd=tmp_path, env={"PATH": "/usr/bin:/bin"})
+    if error is None:
+        assert result.returncode == 0, result.stdout
+    else:
+        assert result.returncode == 1 and error in result.stdout, result.stdout
+
+
+def test_public_types_name_no_private_class(stub_dir):
+    text = (stub_dir / "Tervolo.pyi").read_text()
+    annotations = [line for line in text.splitlines() if not line.startswith("class ")
+                   and not line.lstrip().startswith(('"""', "#"))]
+    assert not [line for line in annotations if re.search(r"[:>\[|]\s*'?_SWIG_", line)]
+    assert '"""Time the sensor collects light' in text or "Time the sensor collects light" in text

@@ -153,8 +153,8 @@ def test_only_the_module_sits_at_the_top_of_site_packages(wheel):
     assert len(dist_info) == 1
     extension = {t for t in top if re.fullmatch(r"_Tervolo\.cpython-.*\.so", t)}
     assert len(extension) == 1
-    assert top - dist_info - extension <= {"Tervolo.py", "Tervolo.pyi", "_tervolo"}
-    assert {"Tervolo.py", "_tervolo"} <= top
+    assert top - dist_info - extension <= {"Tervolo.py", "Tervolo.pyi", "Tervolo-stubs", "_tervolo"}
+    assert {"Tervolo.py", "_tervolo", "Tervolo-stubs"} <= top  # the stub-only distribution type checkers find
     # The SDK's three libraries and the libraries they link, side by side.
     for stem in ("libCorvane.so", "libCorvVideo.so", "libCorvUpdate.so", "libxml2-", "libzip-", "libpng16-",
                  "libtiff-", "libopenjp2-", "libavcodec-", "libavformat-", "libsodium-"):

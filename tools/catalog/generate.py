@@ -664,8 +664,18 @@ def write_sensor_nodes(x, catalog):
     conditions = [("color", "F <> %d" % filters["None"])]
     conditions += [(mosaic, "F = %d" % filters[mosaic]) for mosaic in SENSOR_MOSAICS]
     conditions += [(sensor, "F = %d && P <> 0" % filters[mosaic]) for sensor, mosaic in SENSOR_POLARIZED.items()]
+    # The tool tips say what an entry that depends on the node needs (error messages quote them).
+    tips = {"color": "it needs a colour sensor, and this camera's sensor is monochrome (PixelColorFilter None)"}
+    tips.update((mosaic, "it needs a colour sensor with the %s filter mosaic; this camera's sensor has "
+                         "another mosaic, or none: a monochrome sensor (PixelColorFilter tells which)" % mosaic)
+                for mosaic in SENSOR_MOSAICS)
+    tips.update((sensor, "it needs a %s sensor under a polariser array; this camera's sensor is another "
+                         "kind (PixelColorFilter and the polariser tell which)"
+                         % ("monochrome" if mosaic == "None" else "colour " + mosaic))
+                for sensor, mosaic in SENSOR_POLARIZED.items())
     for sensor, formula in conditions:
         x.open("IntSwissKnife", 1, Name=_sensor_node(sensor))
+        x.leaf("ToolTip", tips[sensor], 2)
         x.leaf("Visibility", "Invisible", 2)
         x.open("pVariable", 2, Name="F")
         x.lines[-1] += "PixelColorFilterReg</pVariable>"
@@ -695,6 +705,7 @@ def write_sensor_nodes(x, catalog):
         x.leaf("Endianess", "LittleEndian", 2)
         x.close("IntReg", 1)
     x.open("Integer", 1, Name=NOT_ON_THIS_CAMERA)
+    x.leaf("ToolTip", "this camera model does not offer it", 2)
     x.leaf("Visibility", "Invisible", 2)
     x.leaf("Value", 0, 2)
     x.close("Integer", 1)

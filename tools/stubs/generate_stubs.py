@@ -146,8 +146,62 @@ def _identifier(name):
     return name + "_" if keyword.iskeyword(name) else name
 
 
-def render_function(name, blocks, mapper, indent, is_method, static=False, positional_only=True):
+# Classes whose feature attributes take a plain value as well as a node (the proxy module's
+# conveniences convert it), and the plain type each node type takes.
+FEATURE_OWNERS = {"_SWIG_CamPtr", "CameraPtr", "Camera", "CameraBase", "TransportLayerSystem",
+                  "TransportLayerInterface", "TransportLayerDevice", "TransportLayerStream"}
+PLAIN_VALUES = {"IInteger": "int", "IFloat": "float", "IBoolean": "bool", "IString": "str | os.PathLike[str]"}
+
+
+def plain_value(node_type):
+    if node_type.startswith("IEnumerationT_"):
+        return "int | str"
+    return PLAIN_VALUES.get(node_type)
+
+
+def header_comment(doc):
+    """The SDK's own text of a docstring: what follows SWIG's signature blocks."""
+    if not doc:
+        return None
+    head, sep, tail = doc.partition("\n\n\n")
+    text = tail if sep else ("" if signature_blocks(doc) else doc)
+    text = "\n".join(line.rstrip() for line in text.strip("\n").splitlines()).strip()
+    first, sep, rest = text.partition("\n\n")
+    if sep and re.search(r"\w::~?\w+\s*\(", first):  # the C++ declaration: the stub has the Python one
+        text = rest.strip()
+    return text or None
+
+
+def docstring_lines(text, indent):
+    if not text:
+        return []
+    body = text.replace("\\", "\\\\").replace('"""', '\\"\\"\\"')
+    lines = body.splitlines()
+    out = [f'{indent}"""{lines[0]}']
+    out += [f"{indent}{line}" if line else "" for line in lines[1:]]
+    out[-1] += '"""' if len(lines) == 1 else ""
+    if len(lines) > 1:
+        out.append(f'{indent}"""')
+    return out
+
+
+def with_docstring(lines, text, indent):
+    """Puts the docstring into the first definition of ``lines`` (a def ending in ': ...')."""
+    if not text:
+        return lines
+    for i, line in enumerate(lines):
+        if line.lstrip().startswith("def ") and line.endswith(": ..."):
+            return lines[:i] + [line[:-4]] + docstring_lines(text, indent + "    ") + lines[i + 1:]
+    return lines
+
+
+def render_function(name, blocks, mapper, indent, is_method, static=False, positional_only=True, doc=None):
     """def lines (with @overload when there are several forms)."""
+    return with_docstring(_render_function(name, blocks, mapper, indent, is_method, static, positional_only),
+                          header_comment(doc), indent)
+
+
+def _render_function(name, blocks, mapper, indent, is_method, static=False, positional_only=True):
     if name in ("__eq__", "__ne__"):
         # Other types compare unequal (the dispatcher answers NotImplemented), as object's do.
         return [f"{indent}def {name}(self, other: object, /) -> bool: ..."]
@@ -228,13 +282,26 @@ def additions_of(source):
             members.setdefault(node.name, []).extend(
                 "    " + line for item in node.body if not isinstance(item, ast.Expr)
                 for line in ast.unparse(item).splitlines())
-        elif isinstance(node, ast.FunctionDef):
+            names = members.setdefault("names of " + node.name, [])
+            for item in node.body:
+                if isinstance(item, (ast.FunctionDef, ast.AsyncFunctionDef)):
+                    names.append(item.name)
+                elif isinstance(item, ast.AnnAssign) and isinstance(item.target, ast.Name):
+                    names.append(item.target.id)
+        elif isinstance(node, (ast.FunctionDef, ast.Assign, ast.AnnAssign)):
             functions += ast.unparse(node).splitlines()
     return imports, members, functions
 
 
+def new_classes_of(source, proxies):
+    """Classes of the additions that the proxy module does not have (they are written whole)."""
+    return ["\n".join(ast.unparse(node).splitlines()) for node in ast.parse(source).body
+            if isinstance(node, ast.ClassDef) and node.name not in proxies and node.name != "IEnumerationT_"]
+
+
 def build(proxy_source, wrapper_text, additions_source=""):
     extra_imports, extra_members, extra_functions = additions_of(additions_source)
+    replaced = {node.name for node in ast.parse(additions_source).body if isinstance(node, ast.FunctionDef)}
     table = method_table(wrapper_text)
     tree = ast.parse(proxy_source)
     classes = [node for node in tree.body if isinstance(node, ast.ClassDef)]
@@ -262,6 +329,8 @@ def build(proxy_source, wrapper_text, additions_source=""):
              # Native overloads that differ only in types Python does not tell apart (int and long,
              # a pointer and its smart pointer) overlap once mapped; the module picks at run time.
              '# mypy: disable-error-code="overload-overlap, overload-cannot-match"',
+             "# pyright: reportOverlappingOverload=false, reportInconsistentOverload=false",
+             "import os",
              "from typing import Any, overload"] + extra_imports + [""]
     for node in tree.body:
         if isinstance(node, ast.Assign) and len(node.targets) == 1 and isinstance(node.targets[0], ast.Name):
@@ -275,11 +344,17 @@ def build(proxy_source, wrapper_text, additions_source=""):
             elif isinstance(value, ast.Attribute) and getattr(value.value, "id", "") == "cvar":
                 lines.append(f"{name}: int")
         elif isinstance(node, ast.FunctionDef) and not node.name.startswith("_swig"):
-            if node.name in table:
+            if node.name in table and node.name not in replaced:
                 lines += render_function(node.name, signature_blocks(table[node.name]), mapper, "", False,
-                                         positional_only=node.args.vararg is not None)
+                                         positional_only=node.args.vararg is not None, doc=table[node.name])
     lines.append("class CorvaneException(Exception):")
-    lines += ["    errorcode: int", "    message: str", "    fullmessage: str", ""]
+    lines += ['    """Exception class for the Tervolo module. This class has these attributes: message, errorcode,',
+              '    fullmessage (those of the most recent SDK error)."""',
+              "    errorcode: int", "    message: str", "    fullmessage: str", ""]
+    # The SDK errors that are also built-in exceptions.
+    for name, builtin, text in SDK_ERROR_SUBCLASSES:
+        lines += [f"class {name}({'CorvaneException, ' if builtin != 'CorvaneAccessDeniedError' else ''}{builtin}):",
+                  f'    """{text}"""', ""]
 
     for c in classes:
         if c.name == "CorvaneException":
@@ -287,7 +362,11 @@ def build(proxy_source, wrapper_text, additions_source=""):
         bases = [b.id for b in c.bases if isinstance(b, ast.Name) and b.id in proxies]
         lines.append(f"class {c.name}({', '.join(bases)}):" if bases else f"class {c.name}:")
         body = []
+        lines += docstring_lines(_class_doc(c), "    ")
         methods = bound.get(c.name, {})
+        overridden = set(extra_members.get("names of " + c.name, []))
+        if c.name.startswith("IEnumerationT_"):
+            overridden |= set(extra_members.get("names of IEnumerationT_", []))
         for item in c.body:
             if isinstance(item, ast.Assign) and isinstance(item.targets[0], ast.Name):
                 attr = item.targets[0].id
@@ -307,10 +386,21 @@ def build(proxy_source, wrapper_text, additions_source=""):
                     annotation = mapper.python(result, for_result=True) if result else "Any"
                     if result in proxies:
                         annotation = result
-                    if len(call.args) > 1:
+                    if attr in overridden:
+                        continue
+                    doc = _property_doc(call) or (header_comment(table.get(entry)) if entry else None)
+                    plain = plain_value(annotation) if c.name in FEATURE_OWNERS else None
+                    if len(call.args) > 1 and plain is None:
                         body.append(f"    {attr}: {annotation}")
+                        body += docstring_lines(doc, "    ")
+                    elif len(call.args) > 1:  # a feature: a node to read, a node or a plain value to assign
+                        body += ["    @property", f"    def {attr}(self) -> {annotation}:"]
+                        body += docstring_lines(doc or attr, "        ")
+                        body += [f"    @{attr}.setter",
+                                 f"    def {attr}(self, value: {annotation} | {plain}, /) -> None: ..."]
                     else:  # no setter: read-only
-                        body += ["    @property", f"    def {attr}(self) -> {annotation}: ..."]
+                        body += ["    @property", f"    def {attr}(self) -> {annotation}:"]
+                        body += docstring_lines(doc or attr, "        ")
             elif isinstance(item, ast.FunctionDef):
                 if item.name == "__init__" and item.args.vararg is None:
                     # Classes Python may subclass: new_<Class> takes the instance first.
@@ -326,22 +416,66 @@ def build(proxy_source, wrapper_text, additions_source=""):
                     else:
                         body.append("    def __init__(self, *args: Any) -> None: ...")
                     continue
-                if item.name in methods:
+                if item.name in methods or item.name in overridden:
                     continue
                 entry = f"{c.name}_{item.name}"
                 static = not item.args.args or item.args.args[0].arg != "self"
                 if entry in table:
                     body += render_function(item.name, signature_blocks(table[entry]), mapper, "    ", True, static,
-                                            positional_only=item.args.vararg is not None)
+                                            positional_only=item.args.vararg is not None, doc=table[entry])
         for name, entry in methods.items():
-            body += render_function(name, signature_blocks(table.get(entry)), mapper, "    ", True)
+            if name in overridden:
+                continue
+            body += render_function(name, signature_blocks(table.get(entry)), mapper, "    ", True,
+                                    doc=table.get(entry))
         body += extra_members.get(c.name, [])
         if c.name.startswith("IEnumerationT_"):
             body += extra_members.get("IEnumerationT_", [])
         lines += body or ["    ..."]
         lines.append("")
+    for text in new_classes_of(additions_source, proxies):
+        lines += text.splitlines() + [""]
     lines += extra_functions
-    return "\n".join(lines) + "\n"
+    return "\n".join(_public_names(lines, classes)) + "\n"
+
+
+SDK_ERROR_SUBCLASSES = (
+    ("CorvaneTimeoutError", "TimeoutError", "An SDK wait that timed out (also a TimeoutError)."),
+    ("CorvaneNotAvailableError", "LookupError",
+     "Something the camera does not offer now: a feature, an entry, a stream, a saved set (also a LookupError)."),
+    ("CorvaneAccessDeniedError", "PermissionError",
+     "An operation the camera or node refuses in its present state (also a PermissionError)."),
+    ("CorvaneNotWritableError", "CorvaneAccessDeniedError",
+     "A write to a node that is not writable now (also a PermissionError)."),
+)
+
+
+def _class_doc(c):
+    doc = ast.get_docstring(c) or ""
+    return None if doc.startswith("Proxy of C++") else doc or None
+
+
+def _property_doc(call):
+    """The feature text of a _swig_property(..., doc=...) or of its getter's docstring."""
+    for keyword_ in call.keywords:
+        if keyword_.arg == "doc" and isinstance(keyword_.value, ast.Constant):
+            return header_comment(keyword_.value.value)
+    return None
+
+
+def _public_names(lines, classes):
+    """Types name the public class of a smart pointer (CameraPtr), not its private base
+    (_SWIG_CamPtr), outside the class statements themselves."""
+    public = {}
+    for c in classes:
+        bases = [b.id for b in c.bases if isinstance(b, ast.Name)]
+        if len(bases) == 1 and bases[0].startswith("_SWIG_"):
+            public.setdefault(bases[0], c.name)
+    if not public:
+        return lines
+    pattern = re.compile(r"\b(" + "|".join(map(re.escape, public)) + r")\b")
+    return [line if line.startswith("class ") or line.lstrip().startswith(('"""', "#"))
+            else pattern.sub(lambda m: public[m.group(1)], line) for line in lines]
 
 
 def main(argv):

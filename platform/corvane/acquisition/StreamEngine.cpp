@@ -1,7 +1,9 @@
 #include "acquisition/StreamEngine.h"
 
 #include <algorithm>
+#include <iterator>
 #include <new>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -256,6 +258,27 @@ size_t StreamEngine::PayloadSize() const {
     return m_payloadSize;
 }
 
+namespace {
+// Why a triggered camera sends nothing, and what starts a frame.
+std::string TriggerHint(const TriggerSettings& triggers) {
+    const TriggerSelectorEnums order[] = {TriggerSelector_FrameStart, TriggerSelector_FrameBurstStart,
+                                          TriggerSelector_AcquisitionStart};
+    const char* names[] = {"FrameStart", "FrameBurstStart", "AcquisitionStart"};
+    for (size_t i = 0; i < std::size(order); ++i) {
+        const TriggerSlot& slot = triggers[order[i]];
+        if (!slot.on) continue;
+        std::string hint = std::string(": trigger mode is on (TriggerSelector ") + names[i] +
+                           "), so frames wait for a trigger; ";
+        if (slot.source == TriggerSource_Software)
+            hint += "execute TriggerSoftware";
+        else
+            hint += "fire its TriggerSource signal";
+        return hint + ", or set TriggerMode Off for free-running frames";
+    }
+    return {};
+}
+}  // namespace
+
 FrameHandle StreamEngine::GetNext(uint64_t timeoutMs) {
     std::unique_lock lock(m_mutex);
     if (!m_streaming) {
@@ -278,7 +301,8 @@ FrameHandle StreamEngine::GetNext(uint64_t timeoutMs) {
             CORVANE_THROW(CORVANE_ERR_TIMEOUT, "Camera " << m_serial << ": no image arrived within " << timeoutMs
                                                          << " ms: the application holds all " << m_pool.Count()
                                                          << " stream buffers; call Release() on each image when done with it");
-        CORVANE_THROW(CORVANE_ERR_TIMEOUT, "Camera " << m_serial << ": no image arrived within " << timeoutMs << " ms");
+        CORVANE_THROW(CORVANE_ERR_TIMEOUT, "Camera " << m_serial << ": no image arrived within " << timeoutMs << " ms"
+                                                     << TriggerHint(WithEffectiveTriggers(m_settings).trigger));
     }
     if (!m_streaming || m_session != session) {
         if (m_lastEnd == End::Aborted)

@@ -3,8 +3,17 @@
 #include "Corvane/CameraDefs.h"
 #include "CorvanePlatform/VirtualDeviceRegisters.h"
 #include "core/Throw.h"
+#include "devices/behaviour/EnumNames.h"
 
 namespace Corvane::detail {
+
+namespace {
+// The set's entry name ("UserSet1"), as the user selected it; the register value otherwise.
+std::string SetName(int set) {
+    const std::string_view name = EnumSymbolic("UserSetSelector", set);
+    return name.empty() ? std::to_string(set) : std::string(name);
+}
+}  // namespace
 
 UserSets::UserSets(DeviceMemory& device, std::string modelName)
     : m_device(device), m_modelName(std::move(modelName)) {}
@@ -32,7 +41,8 @@ void UserSets::Save(int set) {
 void UserSets::Apply(int set) {
     auto it = m_sets.find(set);
     if (set != UserSetSelector_Default && it == m_sets.end())
-        CORVANE_THROW(CORVANE_ERR_NOT_AVAILABLE, "User set " << set << " was never saved; select it and execute UserSetSave first");
+        CORVANE_THROW(CORVANE_ERR_NOT_AVAILABLE, "User set " << SetName(set)
+                      << " was never saved on this camera since it was powered up; select it and execute UserSetSave first");
     for (const auto& [slot, bytes] : set == UserSetSelector_Default ? m_factory : it->second)
         m_device.Space().DeviceWrite(static_cast<int64_t>(slot->address), bytes.data(), static_cast<int64_t>(bytes.size()));
 }

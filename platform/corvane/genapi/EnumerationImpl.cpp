@@ -1,6 +1,10 @@
 #include "genapi/ValueNodes.h"
 
+#include <algorithm>
+#include <cctype>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/Text.h"
 
@@ -44,6 +48,50 @@ EnumEntryImpl* EnumerationImpl::FindEntry(int64_t value) const {
     return nullptr;
 }
 
+namespace {
+// Edit distance, letters compared without case ("mono8" is one step from nothing).
+size_t Distance(const std::string& a, const std::string& b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
+                              std::tolower(static_cast<unsigned char>(b[j - 1]));
+            const size_t next = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+            diagonal = row[j];
+            row[j] = next;
+        }
+    }
+    return row[b.size()];
+}
+}  // namespace
+
+// Messages list what the user can choose now: a camera may know hundreds of entries it does
+// not offer.
+std::string EnumerationImpl::AvailableNames() const {
+    std::string names;
+    for (EnumEntryImpl* e : m_entries)
+        if (IsAvailable(e->GetAccessMode())) names += (names.empty() ? "" : ", ") + e->Symbolic();
+    return names.empty() ? "none" : names;
+}
+
+std::string EnumerationImpl::ClosestAvailableNames(const std::string& symbolic) const {
+    if (symbolic.size() > 256) return {};  // no quadratic work on a long input
+    std::vector<std::pair<size_t, const std::string*>> near;
+    const size_t limit = std::max<size_t>(2, symbolic.size() / 3);
+    for (EnumEntryImpl* e : m_entries) {
+        if (!IsAvailable(e->GetAccessMode())) continue;
+        const size_t d = Distance(symbolic, e->Symbolic());
+        if (d <= limit) near.emplace_back(d, &e->Symbolic());
+    }
+    std::stable_sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string names;
+    for (size_t i = 0; i < near.size() && i < 5; ++i) names += (names.empty() ? "'" : ", '") + *near[i].second + "'";
+    return names;
+}
+
 void EnumerationImpl::GetSymbolics(StringList_t& Symbolics) {
     auto lock = Lock();
     Symbolics.clear();
@@ -67,8 +115,12 @@ void EnumerationImpl::SetIntValue(int64_t Value, bool Verify) {
         CheckWritable();
         EnumEntryImpl* entry = FindEntry(Value);
         if (!entry) Fail(GENICAM_ERR_INVALID_ARGUMENT, "the value " + std::to_string(Value) + " is no entry of the enumeration");
-        if (Verify && !IsAvailable(entry->GetAccessMode()))
-            Fail(GENICAM_ERR_ACCESS, "the entry '" + entry->Symbolic() + "' is not available");
+        if (Verify && !IsAvailable(entry->GetAccessMode())) {
+            const std::string reason = entry->UnavailableReason();
+            Fail(GENICAM_ERR_ACCESS, "the entry '" + entry->Symbolic() + "' is not available" +
+                                         (reason.empty() ? std::string() : ": " + reason) +
+                                         " (available: " + AvailableNames() + ")");
+        }
         if (m_ref) {
             m_ref.SetInt(Value, Verify);
         } else {
@@ -125,9 +177,10 @@ void EnumerationImpl::FromString(const GenICam::gcstring& ValueStr, bool Verify)
         for (EnumEntryImpl* e : m_entries)
             if (e->Symbolic() == symbolic) entry = e;
         if (!entry) {
-            std::string names;
-            for (EnumEntryImpl* e : m_entries) names += (names.empty() ? "" : ", ") + e->Symbolic();
-            Fail(GENICAM_ERR_INVALID_ARGUMENT, "'" + symbolic + "' is no entry of the enumeration (entries: " + names + ")");
+            const std::string near = ClosestAvailableNames(symbolic);
+            Fail(GENICAM_ERR_INVALID_ARGUMENT, "'" + symbolic + "' is no entry of the enumeration (" +
+                                                   (near.empty() ? "available: " + AvailableNames()
+                                                                 : "did you mean: " + near + "?") + ")");
         }
     }
     SetIntValue(entry->GetValue(), Verify);

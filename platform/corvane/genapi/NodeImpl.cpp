@@ -328,7 +328,39 @@ void NodeImpl::CheckReadable() const {
 
 void NodeImpl::CheckWritable() const {
     const EAccessMode mode = GetAccessMode();
-    if (!IsWritable(mode)) Fail(GENICAM_ERR_ACCESS, std::string("the node is not writable (access mode ") + ModeText(mode) + ")");
+    if (IsWritable(mode)) return;
+    std::string message = std::string("the node is not writable (access mode ") + ModeText(mode) + ")";
+    // A lock is the usual cause: say which one, and how it is lifted.
+    bool locked = false;
+    if (m_isLocked && IsReadable(m_isLocked.AccessMode())) {
+        try {
+            locked = m_isLocked.GetInt() != 0;
+        } catch (const std::exception&) {  // an unreadable lock: the plain message stands
+        }
+    }
+    if (locked && m_isLockedName.name == "TLParamsLocked")
+        message += ": the stream locks the payload settings (TLParamsLocked) while the camera acquires; "
+                   "call EndAcquisition() first, change the value, then BeginAcquisition() again";
+    else if (locked)
+        message += ": it is locked while " + m_isLockedName.name + " is set";
+    Fail(GENICAM_ERR_ACCESS, message);
+}
+
+std::string NodeImpl::UnavailableReason() const {
+    const std::pair<const ValueRef*, const RefName*> flags[] = {{&m_isImplemented, &m_isImplementedName},
+                                                                {&m_isAvailable, &m_isAvailableName}};
+    for (const auto& [ref, name] : flags) {
+        if (!*ref) continue;
+        bool set = false;
+        try {
+            set = IsReadable(ref->AccessMode()) && ref->GetInt() != 0;
+        } catch (const std::exception&) {
+        }
+        if (set) continue;
+        const std::string& tip = ref->Node()->ToolTipText();
+        return tip.empty() ? name->name + " is false" : tip;
+    }
+    return {};
 }
 
 void NodeImpl::Changed() { m_map.NotifyChanged(this, false); }

@@ -208,6 +208,10 @@ public:
     GenICam::gcstring GetDocuURL() const override { return Alive(m_docuUrl).c_str(); }
     bool IsDeprecated() const override { return Alive(m_deprecated); }
     bool IsFeature() const override { return Alive(isFeature); }
+    // Why the node is not implemented or not available: the tool tip of the node that says so,
+    // or its name; empty when neither flag holds it back.
+    std::string UnavailableReason() const;
+    const std::string& ToolTipText() const { return m_toolTip; }
 
 protected:
     // The caching mode of the node's own value (registers); other nodes combine their children.

@@ -151,6 +151,10 @@ public:
     const std::vector<EnumEntryImpl*>& Entries() const { return m_entries; }
 
 private:
+    // The entries available now, comma-separated ("none" when there are none).
+    std::string AvailableNames() const;
+    // Up to five available entries spelled like `symbolic`, quoted; empty when none is close.
+    std::string ClosestAvailableNames(const std::string& symbolic) const;
     EnumEntryImpl* FindEntry(int64_t value) const;
     std::vector<RefName> m_entryNames;
     std::vector<EnumEntryImpl*> m_entries;
