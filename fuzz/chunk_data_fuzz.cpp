@@ -1,7 +1,9 @@
 // A frame payload with chunks from untrusted bytes: every getter of its chunk data, its CRC check
-// and its inference boxes, and the bytes read as an inference result of their own.
+// and its inference boxes, and the bytes read as an inference result of their own. A converted
+// copy holds pixels alone: whatever they are, it has no chunks to read.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -34,6 +36,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const auto boxes = chunks.GetInferenceBoundingBoxResult();
             for (int i = 0; i < boxes.GetBoxCount(); ++i) (void)boxes.GetBoxAt(static_cast<uint16_t>(i));
             return boxes.GetBoxCount();
+        });
+        fuzz::Refusable([&] {
+            Corvane::ImagePtr converted = image->Convert(Corvane::PixelFormat_Mono16);
+            if (converted->GetTLPayloadType() != Corvane::PAYLOAD_TYPE_IMAGE) std::abort();
+            fuzz::Refusable([&] {
+                (void)converted->GetChunkData().GetFrameID();
+                std::abort();  // pixels read as a chunk
+            });
         });
     });
     return 0;

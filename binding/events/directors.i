@@ -2,6 +2,7 @@
 // raises there; one called on an SDK thread (no Python caller) is reported through
 // sys.unraisablehook, so it neither vanishes nor stops the SDK thread.
 %{
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -76,6 +77,40 @@ static std::string DescribeDirectorError(const char *method) {
   return text;
 }
 
+// Ctrl-C and exit requests (KeyboardInterrupt, SystemExit, GeneratorExit: the BaseException
+// kinds that are not an Exception) are no failure of the override: they reach its caller as
+// they are. Needs a pending error.
+static bool IsInterruption() {
+  return PyErr_ExceptionMatches(PyExc_BaseException) && !PyErr_ExceptionMatches(PyExc_Exception);
+}
+
+// A native argument handed to an override as a non-owning proxy of the caller's reference.
+// The override may keep the proxy: once the call is over, a proxy (or pointer object) that is
+// still referenced elsewhere gets its own copy of the value, so it never reads a reference that
+// has gone. Lives in the upcall's scope, destroyed with the interpreter lock held.
+template <class T>
+class KeptArgument {
+public:
+  KeptArgument(PyObject *object, const T &value) : m_object(object), m_value(value) {}
+  KeptArgument(const KeptArgument &) = delete;
+  KeptArgument &operator=(const KeptArgument &) = delete;
+  ~KeptArgument() {
+    if (!m_object) return;
+    SwigPyObject *pointer = SWIG_Python_GetSwigThis(m_object);
+    if (!pointer || pointer->own || pointer->ptr != static_cast<const void *>(&m_value)) return;
+    // One reference is the upcall's own (its argument variable), one the proxy's.
+    if (Py_REFCNT(m_object) <= 1 && Py_REFCNT(reinterpret_cast<PyObject *>(pointer)) <= 1) return;
+    T *copy = new (std::nothrow) T(m_value);
+    if (!copy) return;  // out of memory: the proxy stays as it was
+    pointer->ptr = copy;
+    pointer->own = SWIG_POINTER_OWN;
+  }
+
+private:
+  PyObject *m_object;
+  const T &m_value;
+};
+
 }  // namespace tervolo
 %}
 
@@ -86,6 +121,7 @@ static std::string DescribeDirectorError(const char *method) {
       tervolo::ReportOnSdkThread(swig_get_self());
       throw tervolo::HandlerFailed(text);
     }
+    if (tervolo::IsInterruption()) throw Swig::DirectorMethodException();  // the error stays set
     std::string text = tervolo::TakeDirectorError("$symname");
     throw Swig::DirectorMethodException(text.c_str());
   }
@@ -109,4 +145,13 @@ static std::string DescribeDirectorError(const char *method) {
   $result = *(reinterpret_cast< Type * >(swig_argp));
   if (SWIG_IsNewObj(swig_res)) delete reinterpret_cast< Type * >(swig_argp);
 }
+%enddef
+
+// A reference argument of an override: a non-owning proxy during the call, which Python code
+// may keep beyond it (KeptArgument).
+%define TERVOLO_DIRECTOR_KEPT_REFERENCE(Type)
+%typemap(directorin) const Type &, Type & %{
+  $input = SWIG_NewPointerObj(SWIG_as_voidptr(&$1), $descriptor, 0);
+  tervolo::KeptArgument< Type > tervolo_kept_$1_name($input, $1);
+%}
 %enddef

@@ -96,6 +96,9 @@ public:
     m_data.data = PyArray_DATA(contiguous);
     m_data.capacity = (size_t)PyArray_NBYTES(contiguous);
     m_data.keeper = std::shared_ptr<void>((void*)contiguous, [](void* array) { ReleaseArray((PyObject*)array); });
+    // Read-only memory (bytes, a read-only map) is never written: a conversion into the image
+    // then allocates instead.
+    m_data.readOnly = !PyArray_ISWRITEABLE(contiguous);
     return true;
   }
   const Corvane::LentPixelData& Lent() const { return m_data; }

@@ -6,6 +6,9 @@
 
 // An override returning an image must return an image pointer, never None.
 TERVOLO_DIRECTOR_POINTER_RESULT(Corvane::ImagePtr)
+// The images and image lists an override is handed stay valid if it keeps them.
+TERVOLO_DIRECTOR_KEPT_REFERENCE(Corvane::ImagePtr)
+TERVOLO_DIRECTOR_KEPT_REFERENCE(Corvane::ImageList)
 %feature("director") Corvane::ImageProcessor;
 %ignore Corvane::ImageProcessor::operator=;
 %nodefaultctor Corvane::IImageProcessor;

@@ -73,14 +73,24 @@ Corvane::BasePtr<Corvane::IImage>* ImageOf(PyObject* args, const char* name) {
   return static_cast<Corvane::BasePtr<Corvane::IImage>*>(NativePointer(object, kImageType, "an image (ImagePtr)"));
 }
 
+bool SamePixels(const Corvane::PixelView& a, const Corvane::PixelView& b) {
+  return a.data == b.data && a.width == b.width && a.height == b.height && a.stride == b.stride &&
+         a.channels == b.channels && a.imageSize == b.imageSize && a.pixelFormat == b.pixelFormat &&
+         a.encoded == b.encoded;
+}
+
 std::shared_ptr<Pin> PinOf(const Corvane::BasePtr<Corvane::IImage>& image) {
   auto& pins = Pins();
   for (auto it = pins.begin(); it != pins.end();) it = it->second.expired() ? pins.erase(it) : std::next(it);
+  Corvane::PixelView current = image->ViewPixels();  // refuses a released image
   auto found = pins.find(image.get());
-  if (found != pins.end()) return found->second.lock();
-  auto pin = std::make_shared<Pin>();
+  std::shared_ptr<Pin> pin = found == pins.end() ? nullptr : found->second.lock();
+  // An image reused as a destination (Convert into it, ResetImage, DeepCopy) shows other
+  // pixels: its earlier views keep theirs, new ones get a pin of the new pixels.
+  if (pin && SamePixels(pin->pixels, current)) return pin;
+  pin = std::make_shared<Pin>();
   pin->image = Corvane::ImagePtr(image);
-  pin->pixels = image->ViewPixels();  // refuses a released image
+  pin->pixels = std::move(current);
   pins[image.get()] = pin;
   return pin;
 }

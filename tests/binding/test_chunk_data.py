@@ -200,6 +200,30 @@ def test_refused_chunk_data_raises_and_reads_nothing(payload, crc_checks):
     for getter in ("GetFrameID", "GetExposureTime", "GetImage"):
         assert error_code(getattr(chunks, getter)) == Tervolo.CORVANE_ERR_PARSING_CHUNK_DATA
 
+CONVERSIONS = {
+    "new image": lambda image, fmt: image.Convert(fmt),
+    "into an image": lambda image, fmt: (lambda d: (image.Convert(d, fmt), d)[1])(Tervolo.Image.Create()),
+    "processor": lambda image, fmt: Tervolo.ImageProcessor().Convert(image, fmt),
+}
+
+
+@pytest.mark.parametrize("convert", list(CONVERSIONS.values()), ids=list(CONVERSIONS))
+@pytest.mark.parametrize("fmt", [Tervolo.PixelFormat_Mono8, Tervolo.PixelFormat_Mono16, Tervolo.PixelFormat_RGB8])
+def test_a_converted_frame_is_pixels_only(convert, fmt):
+    # The converted buffer holds pixels alone: reading it as chunks would show pixels as values.
+    pixels = bytes([0x34, 0x12, 0, 0, 0, 0, 0, 0]) * 4  # a Mono16 copy reads as FrameID 4660
+    image = image_from(block(IMAGE, pixels) + value(FRAME_ID, 42) + value(CRC, zlib.crc32(pixels)), 8, 4)
+    converted = convert(image, fmt)
+    assert converted.GetTLPayloadType() == Tervolo.PAYLOAD_TYPE_IMAGE
+    assert (converted.GetChunkLayoutId(), converted.HasCRC()) == (0, False)
+    assert error_code(converted.GetChunkData().GetFrameID) == Tervolo.CORVANE_ERR_NOT_AVAILABLE
+    mono = np.frombuffer(pixels, np.uint8).reshape(4, 8)
+    expected = {Tervolo.PixelFormat_Mono8: mono, Tervolo.PixelFormat_Mono16: mono.astype(np.uint16) * 257,
+                Tervolo.PixelFormat_RGB8: np.dstack([mono] * 3)}[fmt]
+    assert np.array_equal(converted.GetNDArray(), expected)
+    assert image.GetChunkData().GetFrameID() == 42  # the source keeps its chunks
+
+
 # ---------------------------------------------------------------------------------------------
 # The camera's chunks
 

@@ -240,6 +240,40 @@ def test_every_form_and_family_converts_alike():
         Tervolo.Image.SetDefaultColorProcessing(before)
 
 
+INTO_DESTINATION = {
+    "Convert": lambda src, dest: src.Convert(dest, PF.PixelFormat_Mono8),
+    "processor": lambda src, dest: Tervolo.ImageProcessor().Convert(src, dest, PF.PixelFormat_Mono8),
+    "ApplyGamma": lambda src, dest: Tervolo.ImageProcessor().ApplyGamma(src, dest, 1.0),
+}
+
+
+@pytest.mark.parametrize("into", list(INTO_DESTINATION.values()), ids=list(INTO_DESTINATION))
+def test_a_destination_over_read_only_memory_is_never_written(into):
+    source = rng.integers(1, 256, size=(4, 16), dtype=np.uint8)
+    memory = bytes(64)  # immutable: the array over it is read-only
+    dest = Tervolo.Image.Create(16, 4, 0, 0, PF.PixelFormat_Mono8, np.frombuffer(memory, np.uint8))
+    into(image_of(source, "Mono8", 16, 4), dest)
+    assert memory == bytes(64)
+    np.testing.assert_array_equal(dest.GetNDArray(), source)
+
+
+def test_a_destination_over_a_read_only_map_is_never_written(isolated, tmp_path):
+    path = tmp_path / "pixels"
+    path.write_bytes(bytes(64))
+    result = isolated(f"""
+        import mmap, numpy as np, Tervolo
+        with open({str(path)!r}, "rb") as f:
+            mapped = mmap.mmap(f.fileno(), 0, access=mmap.ACCESS_READ)
+        dest = Tervolo.Image.Create(16, 4, 0, 0, Tervolo.PixelFormat_Mono8, np.frombuffer(mapped, np.uint8))
+        source = np.arange(64, dtype=np.uint8).reshape(4, 16)
+        Tervolo.Image.Create(16, 4, 0, 0, Tervolo.PixelFormat_Mono8, source).Convert(dest, Tervolo.PixelFormat_Mono8)
+        print(np.array_equal(dest.GetNDArray(), source), mapped[:] == bytes(64))
+    """)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.split() == ["True", "True"]
+    assert path.read_bytes() == bytes(64)
+
+
 def test_refusals():
     image = image_of(np.zeros((4, 4), np.uint8), "Mono8", 4, 4)
     with pytest.raises(Tervolo.CorvaneException, match="Mono8.*BayerRG8") as raised:

@@ -141,3 +141,70 @@ def test_override_results_are_checked(isolated):
     assert result.returncode == 0, result.stderr
     assert "in output value of type 'Corvane::ImagePtr'" in result.stdout
     assert "In method 'ApplyGamma': KeyError" in result.stdout
+
+
+def test_arguments_an_override_keeps_stay_valid(isolated):
+    # The base list conversion hands its override a combined image that lives only for the call.
+    result = isolated("""
+        import gc, numpy as np, _Tervolo, Tervolo
+        kept = []
+        class Keeping(Tervolo.ImageProcessor):
+            def Convert(self, *args):
+                kept.append(args)
+                return Tervolo.ImageProcessor.Convert(self, *args)
+            def ApplyGamma(self, *args):
+                kept.append(args)
+                return Tervolo.ImageProcessor.ApplyGamma(self, *args)
+        planes = Tervolo.ImageList()
+        for value, name in ((10, "R8"), (20, "G8"), (30, "B8")):
+            planes.Add(Tervolo.Image.Create(4, 2, 0, 0, getattr(Tervolo, "PixelFormat_" + name),
+                                            np.full(8, value, np.uint8)))
+        p = Keeping()
+        p.Convert(planes, Tervolo.Image.Create(), Tervolo.PixelFormat_RGB8)
+        mono = Tervolo.Image.Create(4, 2, 0, 0, Tervolo.PixelFormat_Mono8, np.full(8, 5, np.uint8))
+        _Tervolo.IImageProcessor_ApplyGamma(p, mono, Tervolo.Image.Create(), 1.0)
+        del planes, mono
+        gc.collect()
+        for args in kept:
+            if isinstance(args[0], Tervolo.ImageList):
+                continue
+            src, dest = args[0], args[1]
+            print(src.GetWidth(), src.GetHeight(), src.GetPixelFormatName(), int(src.GetNDArray().sum()),
+                  int(dest.GetNDArray().sum()))
+    """)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.splitlines() == ["4 2 RGB8 480 480", "4 2 Mono8 40 40"]
+
+
+@pytest.mark.parametrize("raised", [KeyboardInterrupt, SystemExit])
+@pytest.mark.parametrize("method", ["Convert", "ApplyGamma"])
+def test_interrupts_in_an_override_propagate_unchanged(raised, method):
+    class Interrupted(Tervolo.ImageProcessor):
+        def Convert(self, *args):
+            raise raised("stop")
+
+        def ApplyGamma(self, *args):
+            raise raised("stop")
+
+    processor = Interrupted()
+    image = image_of(np.zeros((2, 4), np.uint8), "Mono8")
+    call = {"Convert": lambda: _Tervolo.IImageProcessor_Convert(processor, image, Tervolo.PixelFormat_RGB8),
+            "ApplyGamma": lambda: _Tervolo.IImageProcessor_ApplyGamma(processor, image, 2.0)}[method]
+    with pytest.raises(raised, match="stop"):
+        call()
+    # The base list conversion reaches the override too.
+    planes = Tervolo.ImageList()
+    planes.Add(image)
+    if method == "Convert":
+        with pytest.raises(raised, match="stop"):
+            Tervolo.ImageProcessor.Convert(processor, planes, Tervolo.Image.Create(), Tervolo.PixelFormat_Mono8)
+
+
+@pytest.mark.parametrize("owner", [Tervolo.Image, Tervolo.ImageProcessor, Tervolo.IImageProcessor])
+def test_decompression_thread_count_documents_what_it_does(owner):
+    doc = owner.SetNumDecompressionThreads.__doc__
+    assert "per core" not in doc and "at least 1" in doc
+    target = owner if owner is Tervolo.Image else Tervolo.ImageProcessor()
+    with pytest.raises(Tervolo.CorvaneException) as refused:
+        target.SetNumDecompressionThreads(0)
+    assert "at least one" in str(refused.value).lower()

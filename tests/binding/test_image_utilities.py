@@ -107,6 +107,21 @@ def test_normalising_a_flat_image_gives_the_low_end():
     np.testing.assert_array_equal(pixels(U.CreateNormalized(image_of(flat, PF.PixelFormat_Mono8), 3.0, 9.0)), 3)
 
 
+@pytest.mark.parametrize("values", [
+    [0.0, 0.5, 1.0, np.inf],
+    [-np.inf, 0.25, 0.75, 2.0],
+    [np.inf, -np.inf, 3.0, np.nan, -1.0, 5.0],
+])
+@pytest.mark.parametrize("fmt, full", [(PF.PixelFormat_Mono8, 255), (PF.PixelFormat_Mono16, 65535)])
+def test_infinities_keep_the_order_of_the_finite_samples(values, fmt, full):
+    # The span comes from the finite samples; an infinity lies beyond them, NaN maps to the low end.
+    source = np.array([values], np.float32)
+    finite = source[np.isfinite(source)]
+    expected = normalised(np.nan_to_num(source, nan=finite.min()), finite.min(), finite.max(), 0, full, full)
+    result = U.CreateNormalized(image_of(source, PF.PixelFormat_Mono32f), fmt)
+    np.testing.assert_array_equal(pixels(result), expected)
+
+
 # ---- scaling ----------------------------------------------------------------------------------
 
 def nearest(array, factor):

@@ -76,3 +76,43 @@ def test_view_outlives_its_image_proxy(isolated):
     """)
     assert result.returncode == 0, result.stderr
     assert result.stdout.split() == [str(64 * 32 - 1), str(sum(range(64 * 32)))]
+
+
+REUSES = {
+    "Convert": lambda image, other: other.Convert(image, Tervolo.PixelFormat_Mono8),
+    "processor": lambda image, other: Tervolo.ImageProcessor().Convert(other, image, Tervolo.PixelFormat_Mono8),
+    "gamma": lambda image, other: Tervolo.ImageProcessor().ApplyGamma(other, image, 2.0),
+    "ResetImage": lambda image, other: image.ResetImage(16, 4, 0, 0, Tervolo.PixelFormat_Mono8),
+    "DeepCopy": lambda image, other: image.DeepCopy(other),
+}
+
+
+def other_image():
+    return Tervolo.Image.Create(16, 4, 0, 0, Tervolo.PixelFormat_Mono8, np.full((4, 16), 7, np.uint8))
+
+
+@pytest.mark.parametrize("reuse", list(REUSES.values()), ids=list(REUSES))
+def test_a_view_keeps_its_stream_buffer_when_the_image_is_reused(three_buffers, reuse):
+    camera = three_buffers
+    with camera.acquisition():
+        image = camera.GetNextImage(2000)
+        view = image.view()
+        kept = view.copy()
+        reuse(image, other_image())
+        with pytest.raises(Tervolo.CorvaneException):
+            camera.EndAcquisition()          # the view still holds the buffer
+        for _ in range(6):                   # more frames than buffers: none lands in the view's
+            with camera.GetNextImage(2000):
+                pass
+        np.testing.assert_array_equal(view, kept)
+        del view                             # the last view: now the buffer goes back
+
+
+@pytest.mark.parametrize("reuse", list(REUSES.values()), ids=list(REUSES))
+def test_an_image_reused_as_a_destination_never_writes_under_its_view(reuse):
+    image = Tervolo.Image.Create()
+    image.ResetImage(16, 4, 0, 0, Tervolo.PixelFormat_Mono8)  # memory of its own, all zero
+    view = image.view()
+    reuse(image, other_image())
+    np.testing.assert_array_equal(view, np.zeros((4, 16), np.uint8))
+    np.testing.assert_array_equal(image.view(), image.GetNDArray())  # a new view shows the new pixels

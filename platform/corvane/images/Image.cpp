@@ -42,17 +42,20 @@ bool CarriesChunks(PayloadTypeInfoIDs type) {
            type == PAYLOAD_TYPE_CHUNK_DATA_LOSSLESS_COMPRESSED;
 }
 
-// Gives an acquired buffer back to its stream, once.
+// Lets go of an acquired buffer, once: it goes back to its stream now, or when the last view
+// of it is gone.
 void GiveBack(ImageState& state) noexcept {
-    if (state.released || !state.onRelease) return;
+    if (state.released || !state.acquired) return;
     state.released = true;
     state.decompressed = {};
     state.chunks->Release();
-    try {
-        state.onRelease();
-    } catch (...) {
-        // The stream is gone or refused; the image keeps its copy of the memory either way.
-    }
+    state.streamHold.reset();
+}
+
+// The image no longer shows a stream's buffer (after GiveBack).
+void Detach(ImageState& state) noexcept {
+    state.acquired = false;
+    state.released = false;
 }
 
 // A stream image gives its buffer back on Release; the stream refills it with later frames, so
@@ -150,7 +153,7 @@ void* Image::GetData() const { CORVANE_IMAGE_READ(static_cast<void*>(m_state->pi
 bool Image::IsIncomplete() const { CORVANE_IMAGE_READ(m_state->metadata.incomplete); }
 bool Image::IsInUse() {
     std::lock_guard<std::recursive_mutex> lock(m_state->mutex);
-    return static_cast<bool>(m_state->onRelease) && !m_state->released;
+    return m_state->acquired && !m_state->released;
 }
 bool Image::HasCRC() const { CORVANE_IMAGE_READ(m_state->metadata.crc.has_value()); }
 ImageStatus Image::GetImageStatus() const { CORVANE_IMAGE_READ(m_state->metadata.status); }
@@ -220,6 +223,14 @@ PixelView Image::ViewPixels() const {
     const auto& info = PixelFormatInfoOf(m_state->geometry.pixelFormat);
     PixelView view;
     view.memory = m_state->pixels.owner;
+    if (m_state->streamHold) {
+        // The view holds the stream buffer too: it goes back only when the view is gone.
+        struct Shares {
+            std::shared_ptr<void> memory, stream;
+        };
+        auto shares = std::make_shared<Shares>(Shares{m_state->pixels.owner, m_state->streamHold});
+        view.memory = std::shared_ptr<const void>(shares, m_state->pixels.data);
+    }
     view.data = m_state->pixels.data;
     view.width = m_state->geometry.width;
     view.height = m_state->geometry.height;
@@ -262,8 +273,7 @@ void Image::DeepCopy(const ImagePtr pSrcImage) {
     m_state->dataSize = from.dataSize;
     m_state->decompressed = from.decompressed;  // the same payload's pixels: shared, never written
     previous = std::exchange(m_state->pixels, std::move(pixels));
-    m_state->onRelease = nullptr;
-    m_state->released = false;
+    Detach(*m_state);
 }
 
 void Image::ResetImage(size_t width, size_t height, size_t offsetX, size_t offsetY, PixelFormatEnums pixelFormat) {
@@ -280,8 +290,7 @@ void Image::ResetImage(size_t width, size_t height, size_t offsetX, size_t offse
     m_state->dataSize = 0;
     m_state->decompressed = {};
     previous = std::exchange(m_state->pixels, std::move(pixels));
-    m_state->onRelease = nullptr;
-    m_state->released = false;
+    Detach(*m_state);
 }
 
 void Image::ResetImage(size_t width, size_t height, size_t offsetX, size_t offsetY, PixelFormatEnums pixelFormat,
@@ -328,9 +337,9 @@ void Image::ResetImage(size_t width, size_t height, size_t offsetX, size_t offse
     }
     m_state->decompressed = {};
     previous = std::exchange(m_state->pixels, detail::PixelStorage{static_cast<uint8_t*>(data.data),
-                                           data.capacity != SIZE_MAX ? data.capacity : needed, data.keeper});
-    m_state->onRelease = nullptr;
-    m_state->released = false;
+                                           data.capacity != SIZE_MAX ? data.capacity : needed, data.keeper,
+                                           !data.readOnly});
+    Detach(*m_state);
 }
 
 }  // namespace Corvane

@@ -5,6 +5,23 @@
 
 namespace Corvane::detail {
 
+namespace {
+
+// Gives the buffer back when the last share goes, on whichever thread drops it: the image's or
+// a view's.
+struct StreamHold {
+    std::function<void()> giveBack;
+    ~StreamHold() {
+        try {
+            giveBack();
+        } catch (...) {
+            // The stream is gone or refused: there is nothing else to give the buffer to.
+        }
+    }
+};
+
+}  // namespace
+
 ImagePtr MakeFrameImage(const ImageGeometry& geometry, const ImageMetadata& metadata, PixelStorage pixels,
                         std::function<void()> onRelease, size_t compressedSize) {
     const size_t needed = compressedSize != 0 ? compressedSize : geometry.ImageBytes();
@@ -23,7 +40,12 @@ ImagePtr MakeFrameImage(const ImageGeometry& geometry, const ImageMetadata& meta
     if (metadata.id == 0) state.metadata.id = ownID;
     state.pixels = std::move(pixels);
     state.dataSize = compressedSize;
-    state.onRelease = std::move(onRelease);
+    if (onRelease) {
+        state.acquired = true;
+        auto hold = std::make_shared<StreamHold>();
+        hold->giveBack = std::move(onRelease);
+        state.streamHold = std::move(hold);
+    }
     return ImagePtr(std::move(image));
 }
 

@@ -51,6 +51,7 @@ struct PixelStorage {
     uint8_t* data = nullptr;
     size_t size = 0;
     std::shared_ptr<void> owner;
+    bool writable = true;  // false for memory lent read-only: the SDK never writes into it
 
     static PixelStorage Allocate(size_t bytes);  // zero-filled
 };
@@ -62,8 +63,11 @@ public:
     PixelStorage pixels;
     size_t dataSize = 0;  // payload bytes of a compressed image (0: uncompressed)
     PixelStorage decompressed;  // a lossless payload's pixels, once decompressed; empty while not
-    // Gives an acquired buffer back to its stream; called once, by Release.
-    std::function<void()> onRelease;
+    // An acquired buffer goes back to its stream when the last share of this hold goes. The
+    // image drops its share on Release, a reset or destruction; every view of the pixels
+    // (ViewPixels' memory) holds one too, so a buffer a view shows is never refilled under it.
+    std::shared_ptr<void> streamHold;
+    bool acquired = false;  // the pixels are a stream's buffer (until the image is reset)
     bool released = false;
     // What GetChunkData hands out: one object for the image's life, reading the chunks of
     // its current payload; released with the buffer.

@@ -25,6 +25,7 @@ struct LentPixelData {
     void* data = nullptr;
     size_t capacity = SIZE_MAX;  // unknown: the caller vouches for the size
     std::shared_ptr<void> keeper;
+    bool readOnly = false;  // the SDK never writes into it (a conversion into the image allocates)
 };
 
 // One consistent reading of an image's layout and bytes, with a share of the memory that

@@ -18,8 +18,9 @@ public:
     virtual void SetColorProcessing(ColorProcessingAlgorithm colorAlgorithm) = 0;
     // The demosaicing method this processor's conversions use.
     virtual ColorProcessingAlgorithm GetColorProcessing() = 0;
-    // Number of threads this processor's decompression may use (0: one per core).
-    // @param numThreads  Thread count.
+    // Number of threads this processor's decompression may use.
+    // @param numThreads  Thread count, at least 1.
+    // @throws CORVANE_ERR_INVALID_PARAMETER for 0.
     virtual void SetNumDecompressionThreads(unsigned int numThreads) = 0;
     // The number set by SetNumDecompressionThreads().
     virtual unsigned int GetNumDecompressionThreads() = 0;

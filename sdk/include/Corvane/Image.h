@@ -54,8 +54,9 @@ public:
     // A sentence that explains an ImageStatus value.
     // @param status  The status, from GetImageStatus().
     static const char* GetImageStatusDescription(ImageStatus status);
-    // Number of threads decompression of compressed payloads may use (0: one per core).
-    // @param numThreads  Thread count.
+    // Number of threads decompression of compressed payloads may use.
+    // @param numThreads  Thread count, at least 1.
+    // @throws CORVANE_ERR_INVALID_PARAMETER for 0.
     static void SetNumDecompressionThreads(unsigned int numThreads);
     // The number set by SetNumDecompressionThreads().
     static unsigned int GetNumDecompressionThreads();

@@ -2,7 +2,10 @@
 
 #include "ErrorCode.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "Corvane/Image.h"
@@ -161,4 +164,54 @@ TEST(Image, CrcIsCheckedAgainstThePixels) {
     buffer[0] = '0';
     EXPECT_FALSE(image->CheckCRC());
     EXPECT_FALSE(Image::Create()->HasCRC());
+}
+
+TEST(FrameImage, AViewHoldsItsStreamBufferUntilItIsGone) {
+    // However the image lets go of the buffer, a view of it keeps it from the stream.
+    const std::vector<std::function<void(ImagePtr&)>> lettingGo = {
+        [](ImagePtr& image) { image->Release(); },
+        [](ImagePtr& image) { image->ResetImage(2, 2, 0, 0, PixelFormat_Mono8); },
+        [](ImagePtr& image) {
+            ImagePtr other = Image::Create();
+            other->ResetImage(2, 2, 0, 0, PixelFormat_Mono8);
+            image->DeepCopy(other);
+        },
+        [](ImagePtr& image) {
+            ImagePtr other = Image::Create();
+            other->ResetImage(2, 2, 0, 0, PixelFormat_Mono8);
+            other->Convert(image, PixelFormat_Mono8);
+        },
+        [](ImagePtr& image) { image = nullptr; },
+    };
+    for (size_t i = 0; i < lettingGo.size(); ++i) {
+        SCOPED_TRACE(i);
+        std::vector<uint8_t> buffer = {1, 2, 3, 4};
+        int givenBack = 0;
+        ImagePtr image = detail::MakeFrameImage({2, 2, 0, 0, 0, 0, PixelFormat_Mono8}, {}, {buffer.data(), 4, nullptr},
+                                                [&] { ++givenBack; });
+        PixelView view = image->ViewPixels();
+        lettingGo[i](image);
+        EXPECT_EQ(givenBack, 0);
+        EXPECT_EQ(view.data[3], 4);
+        view = {};
+        EXPECT_EQ(givenBack, 1);
+    }
+}
+
+TEST(Image, AConversionNeverWritesMemoryLentReadOnlyOrShownByAView) {
+    std::vector<uint8_t> source(16, 7);
+    ImagePtr from = Image::Create(4, 4, 0, 0, PixelFormat_Mono8, source.data());
+    alignas(16) uint8_t lent[16] = {};
+    ImagePtr readOnly = Image::Create(4, 4, 0, 0, PixelFormat_Mono8,
+                                      LentPixelData{lent, sizeof lent, std::make_shared<int>(0), true});
+    from->Convert(readOnly, PixelFormat_Mono8);
+    EXPECT_EQ(std::count(lent, lent + 16, 0), 16);
+    EXPECT_EQ(static_cast<const uint8_t*>(readOnly->GetData())[0], 7);
+
+    ImagePtr viewed = Image::Create();
+    viewed->ResetImage(4, 4, 0, 0, PixelFormat_Mono8);
+    const PixelView view = viewed->ViewPixels();
+    from->Convert(viewed, PixelFormat_Mono8);
+    EXPECT_EQ(std::count(view.data, view.data + 16, 0), 16);
+    EXPECT_EQ(static_cast<const uint8_t*>(viewed->GetData())[0], 7);
 }

@@ -61,15 +61,17 @@ void ConvertImage(const IImage& source, Image& destination, PixelFormatEnums for
     geometry.xPadding = geometry.yPadding = 0;
     const size_t bytes = geometry.ImageBytes();
 
-    // The destination's own memory is reused when it is large enough; a stream's buffer is
-    // given back instead, and the source's memory is never written.
+    // The destination's own memory is reused when it is large enough and the image alone
+    // holds it; a stream's buffer is given back instead. Never written: the source's memory,
+    // memory lent read-only, and memory a view still shows (it must not change under it).
     if (destination.IsInUse()) destination.Release();
     PixelStorage storage;
     {
         std::lock_guard<std::recursive_mutex> lock(to.mutex);
         // Kernels write whole words and vectors: memory lent at an odd address is not reused.
         const bool aligned = reinterpret_cast<uintptr_t>(to.pixels.data) % 16 == 0;
-        const bool reusable = &to != &from && to.pixels.owner && to.pixels.size >= bytes && !to.onRelease &&
+        const bool reusable = &to != &from && to.pixels.owner && to.pixels.owner.use_count() == 1 &&
+                              to.pixels.writable && to.pixels.size >= bytes && !to.acquired &&
                               to.pixels.data != view.data && aligned;
         if (reusable) storage = to.pixels;
     }
@@ -89,10 +91,13 @@ void ConvertImage(const IImage& source, Image& destination, PixelFormatEnums for
     to.metadata.privateData = nullptr;
     to.metadata.colorProcessing = resolved;
     to.dataSize = 0;
-    if (::Corvane::detail::compression::IsLosslessPayload(to.metadata.tlPayloadType)) to.metadata.tlPayloadType = PAYLOAD_TYPE_IMAGE;
+    // The converted buffer holds pixels alone: no compressed payload, no chunks.
+    to.metadata.tlPayloadType = PAYLOAD_TYPE_IMAGE;
+    to.metadata.chunkLayoutId = 0;
     to.decompressed = {};
     previous = std::exchange(to.pixels, storage);
-    to.onRelease = nullptr;
+    to.streamHold.reset();
+    to.acquired = false;
     to.released = false;
 }
 

@@ -66,7 +66,8 @@ double ValueOfIndex(const SampleFormat& f, size_t index) {
     return double(index);
 }
 
-// The smallest and largest sample of the image (NaN samples of a float image are skipped).
+// The smallest and largest sample of the image. A float image's NaN and infinite samples are
+// skipped: an infinity would stretch the span until every finite sample maps to one end.
 Span ImageSpan(const PixelView& view, const SampleFormat& f) {
     const size_t bands = std::max(1u, Image::GetNumDecompressionThreads());
     std::vector<Span> found(bands, Span{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()});
@@ -79,7 +80,7 @@ Span ImageSpan(const PixelView& view, const SampleFormat& f) {
             for (size_t y = begin; y < end; ++y) {
                 ReadRow(view, f, y, row.data(), scratch);
                 for (double v : row)
-                    if (!std::isnan(v)) s.min = std::min(s.min, v), s.max = std::max(s.max, v);
+                    if (std::isfinite(v)) s.min = std::min(s.min, v), s.max = std::max(s.max, v);
             }
             return;
         }
