@@ -2,7 +2,11 @@
 FIFOs, the process umask, and errors that name the file asked for. Files are checked with
 Pillow (an independent reader) and the operating system's own view of them."""
 import os
+import shutil
 import stat
+import subprocess
+import sys
+import textwrap
 
 import numpy as np
 import pytest
@@ -166,31 +170,27 @@ def test_loading_a_fifo_is_refused_without_blocking(isolated, tmp_path, load):
 
 # --- the umask and the saved file's permissions ----------------------------------------------
 
-def test_saving_never_changes_the_process_umask(isolated, tmp_path):
-    # Another thread creates files while images are saved: any of them made while the umask
-    # was changed would get other permissions.
-    result = isolated(f"""
-        import os, threading, numpy as np, Tervolo
-        folder = {str(tmp_path)!r}
-        os.umask(0o022)
-        image = Tervolo.Image.Create(1, 1, 0, 0, Tervolo.PixelFormat_Mono8, np.zeros(1, np.uint8))
-        done, modes = threading.Event(), set()
-        def create():
-            probe = os.path.join(folder, "probe")
-            while not done.is_set():
-                os.close(os.open(probe, os.O_CREAT | os.O_WRONLY, 0o666))
-                modes.add(os.stat(probe).st_mode & 0o777)
-                os.unlink(probe)
-        thread = threading.Thread(target=create)
-        thread.start()
-        for i in range(3000):
-            image.Save(os.path.join(folder, "x.pgm"))
-        done.set()
-        thread.join()
-        print(sorted(oct(m) for m in modes))
+def test_saving_never_changes_the_process_umask(tmp_path):
+    # The umask is the whole process's: changing it even briefly gives files another thread
+    # creates meanwhile other permissions. The system call tracer sees every change.
+    strace = shutil.which("strace")
+    if strace is None or subprocess.run([strace, "-qq", "-e", "trace=none", "true"], capture_output=True).returncode:
+        pytest.skip("needs strace, allowed to trace")
+    script = textwrap.dedent(f"""
+        import os, numpy as np, Tervolo
+        image = Tervolo.Image.Create(4, 4, 0, 0, Tervolo.PixelFormat_Mono8, np.zeros(16, np.uint8))
+        for extension in {EXTENSIONS!r}:
+            image.Save(os.path.join({str(tmp_path)!r}, "x" + extension))
+        images = Tervolo.ImageList()
+        images.Add(image)
+        images.Save(os.path.join({str(tmp_path)!r}, "x.cvl"))
     """)
+    log = tmp_path / "calls.log"
+    result = subprocess.run([strace, "-f", "-qq", "-e", "trace=umask", "-o", str(log), sys.executable, "-c", script],
+                            capture_output=True, text=True, timeout=300)
     assert result.returncode == 0, result.stderr
-    assert result.stdout.strip() == "['0o644']"
+    assert len(list(tmp_path.glob("x.*"))) == len(EXTENSIONS) + 1
+    assert [line for line in log.read_text().splitlines() if "umask(" in line] == []
 
 
 @pytest.mark.parametrize("umask, existing, expected", [
