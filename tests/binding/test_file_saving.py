@@ -3,6 +3,7 @@ FIFOs, the process umask, and errors that name the file asked for. Files are che
 Pillow (an independent reader) and the operating system's own view of them."""
 import os
 import shutil
+import socket
 import stat
 import subprocess
 import sys
@@ -122,18 +123,31 @@ def test_saving_onto_a_link_writes_its_target(tmp_path, layout):
     lambda path: grey()[1].Save(path, Tervolo.RAW),
     lambda path: image_list().Save(path),
 ], ids=["png", "raw", "list"])
+@pytest.mark.parametrize("kind, word", [("fifo", "FIFO"), ("device", "device"), ("socket", "socket")])
 @pytest.mark.parametrize("through_link", [False, True])
-def test_a_fifo_is_never_replaced(tmp_path, save, through_link):
-    fifo = tmp_path / "pipe.png"
-    os.mkfifo(fifo)
-    name = fifo
+def test_a_non_regular_target_is_never_replaced(tmp_path, save, kind, word, through_link):
+    target = tmp_path / "special.png"
+    if kind == "fifo":
+        os.mkfifo(target)
+    elif kind == "device":
+        try:  # a null device of our own, never the system's
+            os.mknod(target, stat.S_IFCHR | 0o666, os.makedev(1, 3))
+        except PermissionError:
+            pytest.skip("making a device node needs root")
+    else:
+        listener = socket.socket(socket.AF_UNIX)
+        listener.bind(str(target))
+    before = os.stat(target)
+    name = target
     if through_link:
         name = tmp_path / "link.png"
-        name.symlink_to(fifo)
-    with pytest.raises(Tervolo.CorvaneException, match="FIFO") as error:
+        name.symlink_to(target)
+    with pytest.raises(Tervolo.CorvaneException, match=word) as error:
         save(str(name))
     assert error.value.errorcode == Tervolo.CORVANE_ERR_INVALID_PARAMETER
-    assert stat.S_ISFIFO(os.stat(name).st_mode) and leftovers(tmp_path) == []
+    after = os.stat(name)
+    assert (after.st_ino, after.st_mode) == (before.st_ino, before.st_mode)
+    assert leftovers(tmp_path) == []
 
 
 def test_a_link_loop_is_refused(tmp_path):
