@@ -20,12 +20,13 @@ std::string UsageText(const std::string& program) {
 }
 
 std::string ParseCommandLine(const std::vector<std::string>& args, UpdateOptions& options) {
+    // The operating system would see a name only up to a NUL: refuse it rather than act on
+    // another file. Option values included, so before any option takes its value.
+    for (size_t i = 0; i < args.size(); ++i)
+        if (args[i].find('\0') != std::string::npos)
+            return "argument " + std::to_string(i + 1) + " holds a NUL character";
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        // The operating system would see a name only up to a NUL: refuse it rather than act on
-        // another file.
-        if (arg.find('\0') != std::string::npos)
-            return "argument " + std::to_string(i + 1) + " holds a NUL character";
         auto value = [&](std::string& out) -> std::string {
             if (i + 1 >= args.size()) return "option " + arg + " needs a value";
             out = args[++i];

@@ -145,6 +145,15 @@ def test_a_nul_in_an_argument_is_refused(system, listener, tmp_path, arguments):
     assert listener.messages == [] and listener.progress == []
 
 
+def test_a_nul_in_the_gui_argument_line_is_refused(system, listener, monkeypatch, tmp_path):
+    # The line reaches the library whole (a str keeps its NUL): the library refuses the argument.
+    monkeypatch.setenv("DISPLAY", ":99")
+    image = make_image(tmp_path, newer(firmware_version(system, MONO)))
+    assert Tervolo.UpdateFirmwareGUI(f'-R {MONO} --dry-run -f "{image}\0.old"') == 2
+    assert "argument 5 holds a NUL character" in Tervolo.GetErrorMessage()
+    assert not listener.wrote
+
+
 @pytest.mark.parametrize("fifo", ["image", "signature", "key"])
 def test_a_fifo_is_refused_without_blocking(system, tmp_path, isolated, monkeypatch, fifo):
     image = make_image(tmp_path, newer(firmware_version(system, MONO)))
