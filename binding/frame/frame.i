@@ -47,6 +47,27 @@ inline bool InterpreterRunning() {
   if (alloc$argnum == SWIG_NEWOBJ) delete[] buf$argnum;
 }
 
+// File names: the same conversion, but a str holding a NUL character is refused (ValueError), as
+// the interpreter's own file functions do: the SDK would see only the part before it, and
+// write or read another file than the one named.
+%typemap(in,noblock=1,fragment="SWIG_AsCharPtrAndSize") const char *TERVOLO_FILE_NAME
+    (int res, char *buf = 0, size_t size = 0, int alloc = 0) {
+  res = SWIG_AsCharPtrAndSize($input, &buf, &size, &alloc);
+  if (!SWIG_IsOK(res)) {
+    if (PyUnicode_Check($input) && !PyUnicode_AsUTF8($input)) SWIG_fail;  // its UnicodeEncodeError
+    SWIG_exception_fail(SWIG_ArgError(res), "in method '" "$symname" "', argument " "$argnum"" of type '" "$type""'");
+  }
+  if (buf && size != 0 && strlen(buf) + 1 != size) {
+    PyErr_SetString(PyExc_ValueError, "the file name holds a NUL character (embedded null character)");
+    SWIG_fail;
+  }
+  $1 = reinterpret_cast< $1_ltype >(buf);
+}
+%typemap(freearg,noblock=1,match="in") const char *TERVOLO_FILE_NAME {
+  if (alloc$argnum == SWIG_NEWOBJ) delete[] buf$argnum;
+}
+%apply const char *TERVOLO_FILE_NAME { const char *pFilename, const char *filename, const char *pFileName };
+
 // Everything crosses by the SDK's own names.
 %ignore Corvane::BasePtr::Shared;
 %ignore Corvane::BasePtr::RequireNull;

@@ -35,6 +35,14 @@ SWIGINTERN int Tervolo_AsArgv(PyObject *input, swig_type_info *ppchar_info, size
       Tervolo_FreeArgv(copies, size);
       return SWIG_TypeError;
     }
+    // A NUL inside an argument would cut it short: the library would act on another file name.
+    if (length != 0 && strlen(text) + 1 != length) {
+      if (alloc == SWIG_NEWOBJ) delete[] text;
+      Tervolo_FreeArgv(copies, size);
+      PyErr_Format(PyExc_ValueError, "argument %zu of the argument list holds a NUL character (embedded null character)",
+                   i);
+      return SWIG_ValueError;
+    }
     copies[i] = (alloc == SWIG_NEWOBJ) ? text : %new_copy_array(text, length, char);
   }
   *argc = size; *argv = copies; *owner = 1;
@@ -43,7 +51,9 @@ SWIGINTERN int Tervolo_AsArgv(PyObject *input, swig_type_info *ppchar_info, size
 }
 
 %typemap(in, fragment="Tervolo_AsArgv") (int ARGC, char **ARGV) (char **argv = 0, size_t argc = 0, int owner = 0) {
-  if (!SWIG_IsOK(Tervolo_AsArgv($input, $descriptor(char **), &argc, &argv, &owner))) {
+  const int res = Tervolo_AsArgv($input, $descriptor(char **), &argc, &argv, &owner);
+  if (res == SWIG_ValueError) SWIG_fail;  // its ValueError is set
+  if (!SWIG_IsOK(res)) {
     %argument_fail(SWIG_TypeError, "int ARGC, char **ARGV", $symname, $argnum);
   }
   $1 = (int)argc;

@@ -20,6 +20,11 @@ std::string UsageText(const std::string& program) {
 }
 
 std::string ParseCommandLine(const std::vector<std::string>& args, UpdateOptions& options) {
+    // The operating system would see a name only up to a NUL: refuse it rather than act on
+    // another file. Option values included, so before any option takes its value.
+    for (size_t i = 0; i < args.size(); ++i)
+        if (args[i].find('\0') != std::string::npos)
+            return "argument " + std::to_string(i + 1) + " holds a NUL character";
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         auto value = [&](std::string& out) -> std::string {

@@ -17,9 +17,13 @@ namespace CorvUpdate::detail {
 namespace {
 // Reads a regular file of at most `limit` bytes; returns the fault or "".
 std::string ReadFile(const std::string& path, uint64_t limit, std::vector<uint8_t>& bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return "cannot open " + path + ": " + std::strerror(errno);
     struct stat info {};
+    // Checked before opening: opening a FIFO waits for a writer, for ever if none comes.
+    if (::stat(path.c_str(), &info) != 0) return "cannot open " + path + ": " + std::strerror(errno);
+    if (!S_ISREG(info.st_mode)) return path + " is not a regular file";
+    // Non-blocking too, should the name be replaced by a FIFO meanwhile; a regular file reads the same.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return "cannot open " + path + ": " + std::strerror(errno);
     std::string fault;
     if (::fstat(fd, &info) != 0) {
         fault = "cannot read " + path + ": " + std::strerror(errno);

@@ -1,6 +1,7 @@
 #include "TrustedKeys.h"
 
 #include <sodium.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -21,6 +22,11 @@ std::vector<TrustedKey> LoadTrustedKeys() {
     std::vector<TrustedKey> keys{{kReleaseKey, "the release key"}};
     const char* path = std::getenv(kKeyVariable);
     if (!path || !*path) return keys;
+    // A FIFO or device would block the read or act on the device: only a regular file is read.
+    struct stat info {};
+    if (::stat(path, &info) == 0 && !S_ISREG(info.st_mode))
+        throw std::runtime_error(std::string("the key file ") + path + " named by " + kKeyVariable +
+                                 " is not a regular file");
     std::ifstream file(path, std::ios::binary);
     std::string text(kMaxKeyFile, '\0');
     if (file) file.read(text.data(), kMaxKeyFile);

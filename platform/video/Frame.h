@@ -11,6 +11,7 @@ namespace Corvane::Video::detail {
 struct Frame {
     AvFramePtr picture;
     size_t bytes = 0;  // of pixels, for the queue's limit
+    unsigned maximumFileSize = 0;  // the size limit when the frame was appended (0: none)
 };
 
 }  // namespace Corvane::Video::detail

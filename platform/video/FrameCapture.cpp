@@ -81,7 +81,9 @@ void FrameCapture::Capture(const IImage& image, Frame& frame) {
         return;
     }
     // A change of format alone needs only the cheapest chroma filter; a change of size a good one.
-    const int filter = width == m_width && height == m_height ? SWS_FAST_BILINEAR : SWS_BICUBIC;
+    // Rounded to nearest: without it the converter truncates, and every colour comes out about
+    // half a level low in Y, U and V (a flat grey gets U and V of 127, a green-blue cast).
+    const int filter = (width == m_width && height == m_height ? SWS_FAST_BILINEAR : SWS_BICUBIC) | SWS_ACCURATE_RND;
     m_scaler.reset(sws_getCachedContext(m_scaler.release(), width, height, source, m_width, m_height, m_format, filter,
                                         nullptr, nullptr, nullptr));
     if (!m_scaler)

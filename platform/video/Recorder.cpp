@@ -65,6 +65,7 @@ void Recorder::Open(const char* fileName, const RecordingSettings& settings) {
     m_framesEncoded = 0;
     m_frameEncoder.reset();
     m_framesWritten = 0;
+    m_packetLimits.clear();
     m_failure = nullptr;
     m_queue = std::make_unique<FrameQueue>(kQueuedFrames, kQueuedBytes);
     m_encoderThread = std::thread([this] { EncodeAll(); });
@@ -99,6 +100,7 @@ void Recorder::Append(const ImagePtr& image) {
                              static_cast<int>(geometry.width), static_cast<int>(geometry.height));
         Frame frame;
         capture.Capture(source, frame);
+        frame.maximumFileSize = m_maximumFileSize;
         m_geometry = geometry;
         m_capture = std::move(capture);
         Queue(std::move(frame));
@@ -106,6 +108,7 @@ void Recorder::Append(const ImagePtr& image) {
     }
     Frame frame = m_queue->TakeSpare();
     m_capture->Capture(source, frame);
+    frame.maximumFileSize = m_maximumFileSize;
     Queue(std::move(frame));
 }
 
@@ -166,8 +169,7 @@ void Recorder::OpenNextFile() {
     m_file = std::make_unique<VideoFile>(SplitFileName(m_name, m_fileIndex, m_numberedFromStart), m_settings, *m_frameEncoder);
 }
 
-bool Recorder::WouldOverflow(const std::vector<PacketPtr>& packets) const {
-    const unsigned limit = m_maximumFileSize;
+bool Recorder::WouldOverflow(const std::vector<PacketPtr>& packets, unsigned limit) const {
     return limit != 0 && m_file->Frames() > 0 && m_file->FinishedSizeWith(packets) > limit;
 }
 
@@ -181,14 +183,20 @@ void Recorder::WriteFrame(const Frame& frame) {
     }
     // Intra-only frames stand alone: each packet goes to whichever file has room, in order, even
     // when the encoder hands them out some frames late.
+    m_packetLimits.push_back(frame.maximumFileSize);
     for (auto& packet : m_frameEncoder->Encode(frame, index)) PlacePacket(std::move(packet));
 }
 
 void Recorder::PlacePacket(PacketPtr packet) {
     std::vector<PacketPtr> packets;
     packets.push_back(std::move(packet));
+    unsigned limit = m_maximumFileSize;
+    if (!m_packetLimits.empty()) {
+        limit = m_packetLimits.front();
+        m_packetLimits.pop_front();
+    }
     if (!m_file) OpenNextFile();
-    if (WouldOverflow(packets)) {
+    if (WouldOverflow(packets, limit)) {
         m_file->Finish();
         m_file.reset();
         ++m_fileIndex;
@@ -201,7 +209,7 @@ void Recorder::PlacePacket(PacketPtr packet) {
 void Recorder::WriteH264Frame(const Frame& frame, int64_t index) {
     if (!m_file) OpenNextFile();
     auto packets = m_frameEncoder->Encode(frame, index);
-    if (WouldOverflow(packets)) {
+    if (WouldOverflow(packets, frame.maximumFileSize)) {
         // The frame starts the next file with a new encoder: a key frame there. One packet comes
         // out per frame, so the old encoder holds nothing more.
         m_file->Finish();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -42,7 +43,7 @@ private:
     void WriteH264Frame(const Frame& frame, int64_t index);
     // Writes one packet of an intra-only stream, starting the next file when it would not fit.
     void PlacePacket(PacketPtr packet);
-    bool WouldOverflow(const std::vector<PacketPtr>& packets) const;
+    bool WouldOverflow(const std::vector<PacketPtr>& packets, unsigned limit) const;
     void OpenNextFile();
     void FinishRecording();
 
@@ -64,6 +65,9 @@ private:
     int64_t m_framesEncoded = 0;
     unsigned m_fileIndex = 0;
     int64_t m_framesWritten = 0;
+    // The size limit of each frame given to the intra-only encoder whose packet has not come
+    // out yet (one packet per frame, in order): a limit set later never applies to them.
+    std::deque<unsigned> m_packetLimits;
 
     std::mutex m_failureMutex;
     std::exception_ptr m_failure;

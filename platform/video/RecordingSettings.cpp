@@ -13,7 +13,9 @@ extern "C" {
 namespace Corvane::Video::detail {
 namespace {
 
-// Beyond this no container keeps a usable time base.
+// Beyond these no container keeps a usable time base: below the minimum (one frame in about
+// three hours) the rate's fraction would round to zero frames per second.
+constexpr double kMinimumFrameRate = 0.0001;
 constexpr double kMaximumFrameRate = 1000000.0;
 
 // The fraction a single-precision rate stands for: the NTSC rates (29.97 for 30000/1001) or the
@@ -29,9 +31,10 @@ AVRational FrameRateFraction(float frameRate) {
 }
 
 RecordingSettings Common(Codec codec, float frameRate, unsigned width, unsigned height) {
-    if (!std::isfinite(frameRate) || frameRate <= 0.0f || frameRate > kMaximumFrameRate)
-        CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER,
-                      "The frame rate must be above 0 and at most 1000000 frames per second; " << frameRate << " given");
+    if (!std::isfinite(frameRate) || frameRate < static_cast<float>(kMinimumFrameRate) ||
+        frameRate > static_cast<float>(kMaximumFrameRate))
+        CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, "The frame rate must be from 0.0001 to 1000000 frames per second; "
+                                                         << frameRate << " given");
     if (width > kMaximumSide || height > kMaximumSide)
         CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, "The frame size " << width << " x " << height
                                                          << " is too large: at most " << kMaximumSide << " per side");
@@ -41,6 +44,9 @@ RecordingSettings Common(Codec codec, float frameRate, unsigned width, unsigned 
     RecordingSettings settings;
     settings.codec = codec;
     const AVRational rate = FrameRateFraction(frameRate);
+    // Never a zero fraction: the file's time base divides by it.
+    if (rate.num <= 0 || rate.den <= 0)
+        CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, "The frame rate " << frameRate << " has no usable time base");
     settings.rateNumerator = rate.num;
     settings.rateDenominator = rate.den;
     settings.width = width;

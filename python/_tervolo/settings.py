@@ -88,6 +88,10 @@ def save_settings(source, path):
         with open(temporary, "w", encoding="utf-8", errors="surrogateescape", newline="\n") as file:
             file.write(text)
         os.replace(temporary, path)
+    except OSError as error:
+        # The temporary name is ours, not the user's: the error names the file asked for.
+        error.filename, error.filename2 = path, None
+        raise
     finally:
         if os.path.exists(temporary):
             os.remove(temporary)

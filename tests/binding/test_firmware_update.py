@@ -132,6 +132,51 @@ def test_argument_vector_must_be_a_list_of_str(argv):
         Tervolo.UpdateFirmwareConsole(argv)
 
 
+@pytest.mark.parametrize("arguments", [
+    lambda image: ["-R", MONO, "-f", f"{image}\0.old", "--dry-run"],
+    lambda image: ["-R", f"{MONO}\0x", "-f", image, "--dry-run"],
+    lambda image: ["-R", MONO, "-f", image, "--dry-run\0"],
+], ids=["file", "serial", "option"])
+def test_a_nul_in_an_argument_is_refused(system, listener, tmp_path, arguments):
+    # The name before the NUL is a valid image: an argument cut short there would pass the dry run.
+    image = make_image(tmp_path, newer(firmware_version(system, MONO)))
+    with pytest.raises(ValueError, match="NUL"):
+        update(*arguments(image))
+    assert listener.messages == [] and listener.progress == []
+
+
+def test_a_nul_in_the_gui_argument_line_is_refused(system, listener, monkeypatch, tmp_path):
+    # The line reaches the library whole (a str keeps its NUL): the library refuses the argument.
+    monkeypatch.setenv("DISPLAY", ":99")
+    image = make_image(tmp_path, newer(firmware_version(system, MONO)))
+    assert Tervolo.UpdateFirmwareGUI(f'-R {MONO} --dry-run -f "{image}\0.old"') == 2
+    assert "argument 5 holds a NUL character" in Tervolo.GetErrorMessage()
+    assert not listener.wrote
+
+
+@pytest.mark.parametrize("fifo", ["image", "signature", "key"])
+def test_a_fifo_is_refused_without_blocking(system, tmp_path, isolated, monkeypatch, fifo):
+    image = make_image(tmp_path, newer(firmware_version(system, MONO)))
+    monkeypatch.setenv("CORVUPDATE_TRUSTED_KEY", str(DATA / "test_signing.pub"))
+    if fifo == "image":
+        image = tmp_path / "pipe.cfw"
+        os.mkfifo(image)
+    elif fifo == "signature":
+        os.remove(f"{image}.sig")
+        os.mkfifo(f"{image}.sig")
+    else:
+        os.mkfifo(tmp_path / "key.pub")
+        monkeypatch.setenv("CORVUPDATE_TRUSTED_KEY", str(tmp_path / "key.pub"))
+    # No process ever writes to the FIFO: a reader that opened it would wait for good.
+    result = isolated(f"""
+        import Tervolo
+        code = Tervolo.UpdateFirmwareConsole(["CorvUpdate", "-R", "{MONO}", "-f", {str(image)!r}, "--dry-run"])
+        print(code, Tervolo.GetErrorMessage())
+    """, timeout=60)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.startswith("1 ") and "is not a regular file" in result.stdout
+
+
 def test_other_entry_points_refuse_wrong_arguments():
     with pytest.raises(ValueError, match=r"invalid null reference in method 'UpdateFirmware', argument 1 of type "
                                          r"'std::vector< std::string >'"):

@@ -29,6 +29,16 @@ def test_round_trip_restores_every_value(camera, tmp_path):
     assert values(camera) == saved
 
 
+@pytest.mark.parametrize("where, error", [("missing/x.txt", FileNotFoundError), ("folder", IsADirectoryError)])
+def test_a_failed_save_names_the_file_asked_for(camera, tmp_path, where, error):
+    (tmp_path / "folder").mkdir()
+    path = tmp_path / where
+    with pytest.raises(error) as raised:
+        Tervolo.save_settings(camera, path)
+    assert raised.value.filename == str(path) and str(path) in str(raised.value) and ".tmp" not in str(raised.value)
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["folder"] and not any((tmp_path / "folder").iterdir())
+
+
 def test_file_is_readable_text_with_model_and_selectors(camera, tmp_path):
     path = tmp_path / "camera.txt"
     Tervolo.save_settings(camera, path)

@@ -186,6 +186,10 @@ def test_a_recording_without_frames_leaves_no_file(tmp_path):
 @pytest.mark.parametrize("kind, fields, text", [
     (Tervolo.AVIOption, dict(frameRate=0.0), "frame rate"),
     (Tervolo.AVIOption, dict(frameRate=float("nan")), "frame rate"),
+    (Tervolo.AVIOption, dict(frameRate=1e-30), "from 0.0001 to 1000000 frames per second"),
+    (Tervolo.MJPGOption, dict(frameRate=0.00009), "from 0.0001 to 1000000 frames per second"),
+    (Tervolo.H264Option, dict(frameRate=1e-30), "from 0.0001 to 1000000 frames per second"),
+    (Tervolo.AVIOption, dict(frameRate=2e6), "from 0.0001 to 1000000 frames per second"),
     (Tervolo.AVIOption, dict(width=640), "both width and height"),
     (Tervolo.AVIOption, dict(width=100000, height=100000), "too large"),
     (Tervolo.MJPGOption, dict(quality=101), "quality"),
@@ -339,10 +343,67 @@ def test_h264_in_mp4(tmp_path):
     assert head[4:8] == b"ftyp" and b"moov" in path.read_bytes()[:4096]
 
 
-def test_frame_rate_is_kept_as_a_fraction(tmp_path):
-    path = tmp_path / "ntsc.avi"
-    record(path, option(Tervolo.AVIOption, frameRate=29.97), [scene(0, 32, 32)] * 2, Tervolo.PixelFormat_Mono8)
-    assert read_video(path, "gray")["rate"] == fractions.Fraction(30000, 1001)
+def bt601_video_range(bgr):
+    """Y, U and V of BGR colours as BT.601 defines them for 8-bit video-range samples, unrounded."""
+    b, g, r = (bgr[..., i].astype(np.float64) for i in range(3))
+    luma = 0.299 * r + 0.587 * g + 0.114 * b
+    return (16 + 219 / 255 * luma, 128 + 224 / 255 * (b - luma) / 1.772, 128 + 224 / 255 * (r - luma) / 1.402)
+
+
+def colour_chart(seed=5):
+    """Patches of 16 x 16 pixels: greys, primaries and secondaries, then random colours (BGR)."""
+    fixed = [(100, 100, 100), (128, 128, 128), (200, 200, 200), (16, 16, 16), (235, 235, 235), (0, 0, 255),
+             (0, 255, 0), (255, 0, 0), (255, 255, 0), (255, 0, 255), (0, 255, 255), (100, 128, 200)]
+    colours = np.array(fixed + list(np.random.default_rng(seed).integers(0, 256, (48 - len(fixed), 3))), np.uint8)
+    return np.kron(colours.reshape(6, 8, 3), np.ones((16, 16, 1), np.uint8)).astype(np.uint8), colours.reshape(6, 8, 3)
+
+
+@pytest.mark.parametrize("picture", ["grey 100", "grey 128", "grey 200", "mono 100", "chart"])
+def test_h264_colours_match_bt601(tmp_path, picture):
+    if picture == "chart":
+        array, patches = colour_chart()
+        fmt = Tervolo.PixelFormat_BGR8
+    else:
+        level = int(picture.split()[1])
+        patches = np.full((6, 8, 3), level, np.uint8)
+        array = np.kron(patches, np.ones((16, 16, 1), np.uint8))
+        fmt = Tervolo.PixelFormat_BGR8
+        if picture.startswith("mono"):
+            array, fmt = array[..., 0].copy(), Tervolo.PixelFormat_Mono8
+    path = tmp_path / "colours.mp4"
+    record(path, option(Tervolo.H264Option, frameRate=10.0, bitrate=20000000), [array] * 3, fmt)
+    # PyAV decodes the file with its own FFmpeg; the planes are compared before any conversion.
+    with av.open(str(path)) as container:
+        frame = next(container.decode(video=0))
+        assert frame.format.name == "yuv420p" and frame.color_range in (0, 1)  # unspecified or video range
+        planes = frame.to_ndarray()
+    height, width = 96, 128
+    y = planes[:height]
+    u = planes[height:height + height // 4].reshape(height // 2, width // 2)
+    v = planes[height + height // 4:].reshape(height // 2, width // 2)
+    # The middle of each patch: away from the edges the encoder blurs.
+    got = np.stack([y.reshape(6, 16, 8, 16)[:, 4:12, :, 4:12].mean(axis=(1, 3)),
+                    u.reshape(6, 8, 8, 8)[:, 2:6, :, 2:6].mean(axis=(1, 3)),
+                    v.reshape(6, 8, 8, 8)[:, 2:6, :, 2:6].mean(axis=(1, 3))])
+    expected = np.stack(bt601_video_range(patches))
+    assert np.abs(got - expected).max() < 0.6, np.round(got - expected, 2)
+
+
+@pytest.mark.parametrize("rate, fraction", [(29.97, fractions.Fraction(30000, 1001)),
+                                            (0.0001, fractions.Fraction(1, 10000))])
+def test_frame_rate_is_kept_as_a_fraction(tmp_path, rate, fraction):
+    path = tmp_path / "rate.avi"
+    record(path, option(Tervolo.AVIOption, frameRate=rate), [scene(0, 32, 32)] * 2, Tervolo.PixelFormat_Mono8)
+    assert read_video(path, "gray")["rate"] == fraction
+
+
+def test_the_record_command_refuses_a_tiny_frame_rate_clearly(tmp_path):
+    command = [sys.executable, "-m", "_tervolo.cli", "-q", "record", "-c", "0", "-n", "2", "--raw",
+               "--frame-rate", "1e-30", "-o", str(tmp_path / "tiny.avi")]
+    result = subprocess.run(command, capture_output=True, text=True, timeout=300)
+    assert result.returncode == 1 and result.stderr.startswith("tervolo: ")
+    assert "The frame rate must be from 0.0001 to 1000000 frames per second; 1e-30 given" in result.stderr
+    assert len(result.stderr.splitlines()) == 1 and not (tmp_path / "tiny.avi").exists()
 
 
 def test_file_names_are_utf8(tmp_path):
@@ -390,6 +451,26 @@ def test_a_limit_set_while_recording_numbers_the_later_files(tmp_path):
     names = sorted(p.name for p in tmp_path.iterdir())
     assert names[-1] == "late.avi" and names[0] == "late-0001.avi"
     assert sum(len(read_video(tmp_path / n, "gray")["frames"]) for n in names) == 6
+
+
+@pytest.mark.parametrize("kind, reader_format", [
+    (Tervolo.AVIOption, "gray"), (Tervolo.MJPGOption, "gray"), (Tervolo.H264Option, "gray")])
+def test_a_limit_set_mid_recording_applies_to_later_frames_only(tmp_path, kind, reader_format):
+    arrays = [np.full((48, 64), 20 + 20 * i, np.uint8) for i in range(10)]
+    writer = Tervolo.CorvVideo()
+    writer.Open(str(tmp_path / "mid.avi"), kind())
+    for array in arrays[:5]:
+        writer.Append(image_of(array, Tervolo.PixelFormat_Mono8))
+    writer.SetMaximumFileSize(100)  # smaller than any frame: each later frame gets a file of its own
+    for array in arrays[5:]:
+        writer.Append(image_of(array, Tervolo.PixelFormat_Mono8))
+    writer.Close()
+    names = ["mid.avi"] + [f"mid-{i:04d}.avi" for i in range(1, 6)]
+    assert sorted(p.name for p in tmp_path.iterdir()) == sorted(names)
+    videos = [read_video(tmp_path / name, reader_format)["frames"] for name in names]
+    assert [len(frames) for frames in videos] == [5, 1, 1, 1, 1, 1]
+    levels = [int(np.rint(frame.mean())) for frames in videos for frame in frames]
+    assert np.allclose(levels, [a[0, 0] for a in arrays], atol=3)
 
 
 # ---------------------------------------------------------------------------------------------

@@ -4,16 +4,17 @@
 
 #include <cstdint>
 #include <istream>
-#include <ostream>
+#include <cstdio>
 #include <string>
 
 #include "core/Throw.h"
+#include "images/codecs/FileBytes.h"
 
 namespace Corvane::detail {
 
 class BinaryWriter {
 public:
-    BinaryWriter(std::ostream& out, std::string fileName) : m_out(out), m_fileName(std::move(fileName)) {}
+    explicit BinaryWriter(ReplacingFile& file) : m_file(file), m_out(file.Stream()) {}
 
     template <class T>
     void Put(T value) {
@@ -23,13 +24,12 @@ public:
         Bytes(bytes, sizeof(T));
     }
     void Bytes(const void* data, size_t size) {
-        m_out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-        if (!m_out) CORVANE_THROW(CORVANE_ERR_IO, "Writing '" << m_fileName << "' failed (disk full or no access?)");
+        if (std::fwrite(data, 1, size, m_out) != size) m_file.WriteFailed();
     }
 
 private:
-    std::ostream& m_out;
-    std::string m_fileName;
+    ReplacingFile& m_file;
+    std::FILE* m_out;
 };
 
 class BinaryReader {

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
+#include <ext/stdio_filebuf.h>
+#include <istream>
 
 #include "Corvane/Image.h"
 #include "core/Throw.h"
@@ -59,10 +60,9 @@ ImageFileFormat Resolve(const char* fileName, ImageFileFormat format) {
 }
 
 ImagePtr ReadRaw(const std::string& fileName) {
-    std::ifstream in(fileName, std::ios::binary | std::ios::ate);
-    if (!in) CORVANE_THROW(CORVANE_ERR_IO, "Cannot open '" << fileName << "' for reading");
-    const auto size = static_cast<uint64_t>(in.tellg());
-    in.seekg(0);
+    uint64_t size = 0;
+    __gnu_cxx::stdio_filebuf<char> buffer(OpenRegularFile(fileName, size), std::ios::in | std::ios::binary);
+    std::istream in(&buffer);
     BinaryReader reader(in, fileName, size);
     char magic[8];
     reader.Bytes(magic, sizeof magic);
@@ -75,15 +75,11 @@ ImagePtr ReadRaw(const std::string& fileName) {
     return ReadImageRecord(reader);
 }
 
-void WriteRaw(const IImage& image, const std::string& path) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) CORVANE_THROW(CORVANE_ERR_IO, "Cannot open '" << path << "' for writing");
-    BinaryWriter writer(out, path);
+void WriteRaw(const IImage& image, ReplacingFile& file) {
+    BinaryWriter writer(file);
     writer.Bytes(kRawMagic, sizeof kRawMagic);
     writer.Put<uint32_t>(kRawVersion);
     WriteImageRecord(writer, image);
-    out.flush();
-    if (!out) CORVANE_THROW(CORVANE_ERR_IO, "Writing '" << path << "' failed (disk full or no access?)");
 }
 
 // Checks the image against the file format, writes a temporary file and renames it into place.
@@ -91,7 +87,7 @@ template <class Writer>
 void SaveThrough(const char* fileName, const Writer& write) {
     RequireName(fileName);
     ReplacingFile file(fileName);
-    write(file.TemporaryPath());
+    write(file);
     file.Commit();
 }
 
@@ -100,7 +96,7 @@ void SaveCoded(const IImage& image, const char* fileName, const FileCapabilities
                const Encode& encode) {
     RequireName(fileName);
     const PixelSource source(image, can);  // refuses before a file is created
-    SaveThrough(fileName, [&](const std::string& path) { encode(source, option, path); });
+    SaveThrough(fileName, [&](ReplacingFile& file) { encode(source, option, file); });
 }
 
 }  // namespace
@@ -141,11 +137,11 @@ void Image::Save(const char* pFilename, PNGOption& pOption) const {
 }
 void Image::Save(const char* pFilename, PPMOption& pOption) const {
     SaveCoded(*this, pFilename, kPpmCapabilities, pOption.binaryFile,
-              [](const PixelSource& s, bool binary, const std::string& path) { WritePnm(s, binary, path); });
+              [](const PixelSource& s, bool binary, ReplacingFile& file) { WritePnm(s, binary, file); });
 }
 void Image::Save(const char* pFilename, PGMOption& pOption) const {
     SaveCoded(*this, pFilename, kPgmCapabilities, pOption.binaryFile,
-              [](const PixelSource& s, bool binary, const std::string& path) { WritePnm(s, binary, path); });
+              [](const PixelSource& s, bool binary, ReplacingFile& file) { WritePnm(s, binary, file); });
 }
 void Image::Save(const char* pFilename, TIFFOption& pOption) const {
     SaveCoded(*this, pFilename, kTiffCapabilities, pOption, WriteTiff);
@@ -157,8 +153,8 @@ void Image::Save(const char* pFilename, JPG2Option& pOption) const {
     RequireName(pFilename);
     const bool codestream = Extension(pFilename) == ".j2k";
     SaveCoded(*this, pFilename, kJpeg2000Capabilities, pOption,
-              [codestream](const PixelSource& s, const JPG2Option& o, const std::string& path) {
-                  WriteJpeg2000(s, o, codestream, path);
+              [codestream](const PixelSource& s, const JPG2Option& o, ReplacingFile& file) {
+                  WriteJpeg2000(s, o, codestream, file);
               });
 }
 void Image::Save(const char* pFilename, BMPOption& pOption) const {
@@ -168,7 +164,7 @@ void Image::Save(const char* pFilename, BMPOption& pOption) const {
 void Image::Save(const char* pFilename, CIOption&) const {
     if (GetPixelFormat() == UNKNOWN_PIXELFORMAT)
         CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, "The image is empty: there is nothing to save");
-    SaveThrough(pFilename, [this](const std::string& path) { WriteRaw(*this, path); });
+    SaveThrough(pFilename, [this](ReplacingFile& file) { WriteRaw(*this, file); });
 }
 
 }  // namespace Corvane

@@ -2,11 +2,13 @@
 // (layout in ImageFileFormats.md).
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
+#include <ext/stdio_filebuf.h>
+#include <istream>
 
 #include "Corvane/ImageList.h"
 #include "core/Throw.h"
 #include "images/ImageRecord.h"
+#include "images/codecs/FileBytes.h"
 
 namespace Corvane {
 
@@ -21,38 +23,21 @@ std::string RequireName(const char* filename) {
 }  // namespace
 
 void ImageList::Save(const char* filename) {
-    const std::string name = RequireName(filename);
     // Written beside the target and renamed into place: a failed save never leaves half a file.
-    const std::string partial = name + ".partial";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        if (!out) CORVANE_THROW(CORVANE_ERR_IO, "Cannot open '" << name << "' for writing");
-        try {
-            detail::BinaryWriter writer(out, name);
-            writer.Bytes(kListMagic, sizeof kListMagic);
-            writer.Put<uint32_t>(kListVersion);
-            writer.Put<uint32_t>(static_cast<uint32_t>(m_images.size()));
-            for (const auto& image : m_images) detail::WriteImageRecord(writer, *image.operator->());
-            out.flush();
-            if (!out) CORVANE_THROW(CORVANE_ERR_IO, "Writing '" << name << "' failed");
-        } catch (...) {
-            out.close();
-            std::remove(partial.c_str());
-            throw;
-        }
-    }
-    if (std::rename(partial.c_str(), name.c_str()) != 0) {
-        std::remove(partial.c_str());
-        CORVANE_THROW(CORVANE_ERR_IO, "Cannot replace '" << name << "'");
-    }
+    detail::ReplacingFile file(RequireName(filename));
+    detail::BinaryWriter writer(file);
+    writer.Bytes(kListMagic, sizeof kListMagic);
+    writer.Put<uint32_t>(kListVersion);
+    writer.Put<uint32_t>(static_cast<uint32_t>(m_images.size()));
+    for (const auto& image : m_images) detail::WriteImageRecord(writer, *image.operator->());
+    file.Commit();
 }
 
 ImageList ImageList::Load(const char* filename) {
     const std::string name = RequireName(filename);
-    std::ifstream in(name, std::ios::binary | std::ios::ate);
-    if (!in) CORVANE_THROW(CORVANE_ERR_IO, "Cannot open '" << name << "' for reading");
-    const auto size = static_cast<uint64_t>(in.tellg());
-    in.seekg(0);
+    uint64_t size = 0;
+    __gnu_cxx::stdio_filebuf<char> buffer(detail::OpenRegularFile(name, size), std::ios::in | std::ios::binary);
+    std::istream in(&buffer);
     detail::BinaryReader reader(in, name, size);
     char magic[8];
     reader.Bytes(magic, sizeof magic);

@@ -37,7 +37,7 @@ uint32_t Get32(const uint8_t* p) { return Get16(p) | Get16(p + 2) << 16; }
 
 }  // namespace
 
-void WriteBmp(const PixelSource& source, const BMPOption& option, const std::string& path) {
+void WriteBmp(const PixelSource& source, const BMPOption& option, ReplacingFile& file) {
     const bool indexed = option.indexedColor_8bit;
     if (indexed && source.Channels() != 1)
         CORVANE_THROW(CORVANE_ERR_IM_NOT_SUPPORTED, "8-bit indexed BMP files hold grey (Mono8) images only; save a colour image "
@@ -76,8 +76,7 @@ void WriteBmp(const PixelSource& source, const BMPOption& option, const std::str
     }
     for (uint32_t i = 0; indexed && i < 256; ++i) Put32(header, i * 0x010101);
 
-    FILE* out = OpenForWriting(path);
-    if (out == nullptr) CORVANE_THROW(CORVANE_ERR_IO, "Cannot write '" << path << "'");
+    FILE* out = file.Stream();
     bool ok = std::fwrite(header.data(), 1, header.size(), out) == header.size();
     std::vector<uint8_t> row(rowBytes, 0), scratch;
     for (size_t line = source.Height(); ok && line-- > 0;) {
@@ -97,8 +96,7 @@ void WriteBmp(const PixelSource& source, const BMPOption& option, const std::str
         }
         ok = std::fwrite(row.data(), 1, row.size(), out) == row.size();
     }
-    ok = std::fclose(out) == 0 && ok;
-    if (!ok) CORVANE_THROW(CORVANE_ERR_IO, "Writing the BMP file failed (disk full or no access?)");
+    if (!ok) file.WriteFailed();
 }
 
 ImagePtr ReadBmp(const EncodedBytes& file, const DecodeLimits& limits) {

@@ -3,6 +3,7 @@
 #include <openjpeg.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -84,6 +85,21 @@ OPJ_BOOL SeekMemory(OPJ_OFF_T position, void* user) {
     return OPJ_TRUE;
 }
 
+// --- writing into a file, every write checked --------------------------------------------
+
+OPJ_SIZE_T WriteFile(void* data, OPJ_SIZE_T size, void* user) {
+    auto* file = static_cast<std::FILE*>(user);
+    return std::fwrite(data, 1, size, file) == size ? size : static_cast<OPJ_SIZE_T>(-1);
+}
+
+OPJ_OFF_T SkipFile(OPJ_OFF_T count, void* user) {
+    return ::fseeko(static_cast<std::FILE*>(user), count, SEEK_CUR) == 0 ? count : -1;
+}
+
+OPJ_BOOL SeekFile(OPJ_OFF_T position, void* user) {
+    return ::fseeko(static_cast<std::FILE*>(user), position, SEEK_SET) == 0 ? OPJ_TRUE : OPJ_FALSE;
+}
+
 [[noreturn]] void Invalid(const EncodedBytes& file, const std::string& errors, const char* what) {
     CORVANE_THROW(CORVANE_ERR_IO, "'" << file.source << "' is not a readable JPEG 2000 file: " << what
                                       << (errors.empty() ? "" : " (" + errors + ")"));
@@ -91,7 +107,7 @@ OPJ_BOOL SeekMemory(OPJ_OFF_T position, void* user) {
 
 }  // namespace
 
-void WriteJpeg2000(const PixelSource& source, const JPG2Option& option, bool codestream, const std::string& path) {
+void WriteJpeg2000(const PixelSource& source, const JPG2Option& option, bool codestream, ReplacingFile& file) {
     if (option.quality == 0)
         CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, "JPEG 2000 quality 0 is out of range; use 1 to 99 (percent of the raw "
                                                      "size kept) or 100 (lossless)");
@@ -149,12 +165,20 @@ void WriteJpeg2000(const PixelSource& source, const JPG2Option& option, bool cod
     Listen(codec.get(), errors);
     if (!opj_setup_encoder(codec.get(), &parameters, image.get()))
         CORVANE_THROW(CORVANE_ERR_IO, "Cannot set up the JPEG 2000 encoder: " << errors);
-    Stream stream(opj_stream_create_default_file_stream(path.c_str(), OPJ_FALSE));
-    if (!stream) CORVANE_THROW(CORVANE_ERR_IO, "Cannot write '" << path << "'");
+    // The library's own file stream ignores a failed final flush and close; this one reports
+    // every failed write, and the caller checks the close.
+    std::FILE* out = file.Stream();
+    Stream stream(opj_stream_create(size_t(1) << 20, OPJ_FALSE));
+    if (!stream) CORVANE_THROW(CORVANE_ERR_OUT_OF_MEMORY, "Unable to allocate a JPEG 2000 output stream");
+    opj_stream_set_user_data(stream.get(), out, nullptr);
+    opj_stream_set_write_function(stream.get(), WriteFile);
+    opj_stream_set_skip_function(stream.get(), SkipFile);
+    opj_stream_set_seek_function(stream.get(), SeekFile);
     const bool ok = opj_start_compress(codec.get(), image.get(), stream.get()) && opj_encode(codec.get(), stream.get()) &&
                     opj_end_compress(codec.get(), stream.get());
-    stream.reset();  // flushes and closes the file
-    if (!ok) CORVANE_THROW(CORVANE_ERR_IO, "Writing the JPEG 2000 file failed: " << errors);
+    stream.reset();
+    if (std::ferror(out)) file.WriteFailed();
+    if (!ok) CORVANE_THROW(CORVANE_ERR_IO, "Writing '" << file.Name() << "' failed: " << errors);
 }
 
 ImagePtr ReadJpeg2000(const EncodedBytes& file, const DecodeLimits& limits) {

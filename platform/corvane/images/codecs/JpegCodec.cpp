@@ -118,7 +118,7 @@ bool DecodeRows(JpegRead& job, JSAMPROW* rows) {
 
 }  // namespace
 
-void WriteJpeg(const PixelSource& source, const JPEGOption& option, const std::string& path) {
+void WriteJpeg(const PixelSource& source, const JPEGOption& option, ReplacingFile& file) {
     if (option.quality < 1 || option.quality > 100)
         CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, "JPEG quality " << option.quality << " is out of range; use 1 to 100");
     if (source.Width() > JPEG_MAX_DIMENSION || source.Height() > JPEG_MAX_DIMENSION)
@@ -130,15 +130,15 @@ void WriteJpeg(const PixelSource& source, const JPEGOption& option, const std::s
     job.source = &source;
     job.option = &option;
     job.rows = rows.data();
+    job.file = file.Stream();
     job.codec.err = &Prepare(job.call)->manager;
     jpeg_create_compress(&job.codec);
-    job.file = OpenForWriting(path);
-    const bool written = job.file != nullptr && Encode(job);
+    const bool written = Encode(job);
     jpeg_destroy_compress(&job.codec);
-    const bool closed = job.file != nullptr && std::fclose(job.file) == 0;
-    if (!written || !closed)
-        CORVANE_THROW(CORVANE_ERR_IO, "Writing the JPEG file failed: " << (job.call.error[0] ? job.call.error
-                                                                                            : "disk full or no access?"));
+    if (!written) {
+        if (!job.call.error[0] || std::ferror(job.file)) file.WriteFailed();
+        CORVANE_THROW(CORVANE_ERR_IO, "Writing '" << file.Name() << "' failed: " << job.call.error);
+    }
 }
 
 ImagePtr ReadJpeg(const EncodedBytes& file, const DecodeLimits& limits) {

@@ -138,7 +138,7 @@ PixelFormatEnums FormatOf(int channels, int bitDepth) {
 
 }  // namespace
 
-void WritePng(const PixelSource& source, const PNGOption& option, const std::string& path) {
+void WritePng(const PixelSource& source, const PNGOption& option, ReplacingFile& file) {
     if (option.compressionLevel > 9)
         CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, "PNG compression level " << option.compressionLevel
                                                      << " is out of range; use 0 (none) to 9 (smallest)");
@@ -147,16 +147,15 @@ void WritePng(const PixelSource& source, const PNGOption& option, const std::str
     // Interlaced rows go through libpng's own passes; plain ones are compressed in parallel.
     PngImageData data;
     if (!option.interlaced) data = CompressPngImageData(source, static_cast<int>(option.compressionLevel));
-    PngWrite job{{}, &source, &option, OpenForWriting(path), option.interlaced ? nullptr : &data};
-    if (job.file == nullptr) CORVANE_THROW(CORVANE_ERR_IO, "Cannot write '" << path << "'");
+    PngWrite job{{}, &source, &option, file.Stream(), option.interlaced ? nullptr : &data};
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &job.call, OnError, OnWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     const bool written = info != nullptr && EncodeRows(png, info, job);
     png_destroy_write_struct(&png, &info);
-    const bool closed = std::fclose(job.file) == 0;
-    if (!written || !closed)
-        CORVANE_THROW(CORVANE_ERR_IO, "Writing the PNG file failed: " << (job.call.error[0] ? job.call.error
-                                                                                           : "disk full or no access?"));
+    if (!written) {
+        if (!job.call.error[0] || std::ferror(job.file)) file.WriteFailed();
+        CORVANE_THROW(CORVANE_ERR_IO, "Writing '" << file.Name() << "' failed: " << job.call.error);
+    }
 }
 
 ImagePtr ReadPng(const EncodedBytes& file, const DecodeLimits& limits) {

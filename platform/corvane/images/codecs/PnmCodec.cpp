@@ -108,12 +108,11 @@ ImagePtr ReadPnm(const EncodedBytes& file, const DecodeLimits& limits) {
     return image.Take();
 }
 
-void WritePnm(const PixelSource& source, bool binary, const std::string& path) {
+void WritePnm(const PixelSource& source, bool binary, ReplacingFile& file) {
     const bool colour = source.Channels() == 3;
     const bool wide = source.BitsPerSample() == 16;
     const unsigned maxValue = (1u << source.SignificantBits()) - 1;
-    FILE* out = OpenForWriting(path);
-    if (out == nullptr) CORVANE_THROW(CORVANE_ERR_IO, "Cannot write '" << path << "'");
+    FILE* out = file.Stream();
     bool ok = std::fprintf(out, "P%c\n%zu %zu\n%u\n", binary ? (colour ? '6' : '5') : (colour ? '3' : '2'),
                            source.Width(), source.Height(), maxValue) > 0;
     const size_t rowSamples = source.Width() * source.Channels();
@@ -154,8 +153,7 @@ void WritePnm(const PixelSource& source, bool binary, const std::string& path) {
             ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
         }
     }
-    ok = std::fclose(out) == 0 && ok;
-    if (!ok) CORVANE_THROW(CORVANE_ERR_IO, "Writing the PGM/PPM file failed (disk full or no access?)");
+    if (!ok) file.WriteFailed();
 }
 
 }  // namespace Corvane::detail

@@ -1,6 +1,8 @@
 // TIFF through libtiff: strips of grey, RGB or RGBA samples of 8 or 16 bits, with each
 // compression TIFFOption names. libtiff reports errors through return values and a handler.
+#include <fcntl.h>
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -114,7 +116,7 @@ size_t BlockRowBytes(uint32_t blockWidth, bool bilevel, size_t pixelBytes) {
 
 }  // namespace
 
-void WriteTiff(const PixelSource& source, const TIFFOption& option, const std::string& path) {
+void WriteTiff(const PixelSource& source, const TIFFOption& option, ReplacingFile& file) {
     const uint16_t compression = CompressionTag(option.compression);
     const bool bilevel = source.BitsPerSample() == 1;
     if ((compression == COMPRESSION_CCITTFAX3 || compression == COMPRESSION_CCITTFAX4) && !bilevel)
@@ -131,8 +133,15 @@ void WriteTiff(const PixelSource& source, const TIFFOption& option, const std::s
     Options options(messages, 0);
     // Classic TIFF ends at 4 GB; a larger image needs BigTIFF.
     const bool big = source.RowBytes() * source.Height() > (uint64_t(1) << 31);
-    ::TIFF* tiff = TIFFOpenExt(path.c_str(), big ? "w8" : "w", options.options);
-    if (tiff == nullptr) CORVANE_THROW(CORVANE_ERR_IO, "Cannot write '" << path << "': " << messages.error);
+    // libtiff writes through a duplicate of the temporary file's descriptor (TIFFClose closes
+    // that one); the caller checks the close of its own.
+    const int descriptor = ::fcntl(file.Descriptor(), F_DUPFD_CLOEXEC, 0);
+    if (descriptor < 0) file.WriteFailed();
+    ::TIFF* tiff = TIFFFdOpenExt(descriptor, file.Name().c_str(), big ? "w8" : "w", options.options);
+    if (tiff == nullptr) {
+        ::close(descriptor);
+        CORVANE_THROW(CORVANE_ERR_IO, "Cannot write '" << file.Name() << "': " << messages.error);
+    }
     Closer closer{tiff};
     const auto channels = static_cast<uint16_t>(source.Channels());
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(source.Width()));
@@ -181,15 +190,15 @@ void WriteTiff(const PixelSource& source, const TIFFOption& option, const std::s
                                      ? TIFFWriteRawStrip(tiff, static_cast<uint32_t>(index), data, bytes)
                                      : TIFFWriteEncodedStrip(tiff, static_cast<uint32_t>(index), data, bytes);
         if (written < 0)
-            CORVANE_THROW(CORVANE_ERR_IO, "Writing the TIFF file failed: " << messages.error);
+            CORVANE_THROW(CORVANE_ERR_IO, "Writing '" << file.Name() << "' failed: " << messages.error);
     }
     closer.tiff = nullptr;
     if (!TIFFWriteDirectory(tiff)) {
         TIFFClose(tiff);
-        CORVANE_THROW(CORVANE_ERR_IO, "Writing the TIFF file failed: " << messages.error);
+        CORVANE_THROW(CORVANE_ERR_IO, "Writing '" << file.Name() << "' failed: " << messages.error);
     }
     TIFFClose(tiff);
-    if (!messages.error.empty()) CORVANE_THROW(CORVANE_ERR_IO, "Writing the TIFF file failed: " << messages.error);
+    if (!messages.error.empty()) CORVANE_THROW(CORVANE_ERR_IO, "Writing '" << file.Name() << "' failed: " << messages.error);
 }
 
 ImagePtr ReadTiff(const EncodedBytes& file, const DecodeLimits& limits) {
