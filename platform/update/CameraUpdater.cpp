@@ -13,7 +13,8 @@
 #include "Corvane/GenApi/INodeMap.h"
 #include "Corvane/GenApi/IRegister.h"
 #include "Corvane/GenApi/IString.h"
-#include "devices/DeviceRegistry.h"
+#include "system/CameraDevice.h"
+#include "system/CameraDirectory.h"
 
 namespace CorvUpdate::detail {
 
@@ -61,8 +62,8 @@ void OpenFirmwareFile(GenApi::INodeMap& map, const char* mode) {
 class RebootWatch {
 public:
     explicit RebootWatch(const std::string& serial) : m_state(std::make_shared<State>()) {
-        m_listener = Corvane::detail::DeviceRegistry::Instance().AddListener(
-            [state = m_state, serial](const Corvane::detail::CameraIdentity& identity, bool plugged) {
+        m_listener = Corvane::detail::CameraDirectory::Instance().AddListener(
+            [state = m_state, serial](const Corvane::detail::DeviceIdentity& identity, bool plugged) {
                 if (identity.serialNumber != serial) return;
                 std::lock_guard lock(state->mutex);
                 if (!plugged) state->removed = true;
@@ -70,7 +71,7 @@ public:
                 state->changed.notify_all();
             });
     }
-    ~RebootWatch() { Corvane::detail::DeviceRegistry::Instance().RemoveListener(m_listener); }
+    ~RebootWatch() { Corvane::detail::CameraDirectory::Instance().RemoveListener(m_listener); }
     RebootWatch(const RebootWatch&) = delete;
     RebootWatch& operator=(const RebootWatch&) = delete;
     bool WaitForReturn() {

@@ -9,7 +9,8 @@
 #include "Corvane/Exception.h"
 #include "FirmwareFile.h"
 #include "Reporter.h"
-#include "devices/DeviceRegistry.h"
+#include "system/CameraDevice.h"
+#include "system/CameraDirectory.h"
 
 namespace CorvUpdate::detail {
 
@@ -28,7 +29,7 @@ bool IsDowngrade(const std::string& current, const Format::Header& header) {
 // The cameras the options name; returns the fault or "".
 std::string SelectCameras(const UpdateOptions& options, const FirmwareFile& image,
                           std::vector<std::shared_ptr<Corvane::Camera>>& cameras) {
-    const auto plugged = Corvane::detail::DeviceRegistry::Instance().PluggedCameras();
+    const auto plugged = Corvane::detail::CameraDirectory::Instance().PluggedCameras();
     if (options.serial) {
         for (const auto& camera : plugged)
             if (camera->Device().Identity().serialNumber == *options.serial) cameras.push_back(camera);

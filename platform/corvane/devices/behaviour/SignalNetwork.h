@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "acquisition/DeviceClock.h"
-#include "devices/CameraEvents.h"
+#include "providers/CameraEvents.h"
 #include "devices/DeviceMemory.h"
 #include "devices/behaviour/CounterControl.h"
 #include "devices/behaviour/LineControl.h"

@@ -1,4 +1,4 @@
-#include "acquisition/pipeline/PipelineControl.h"
+#include "devices/behaviour/PipelineControl.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "devices/CameraDevice.h"
+#include "devices/VirtualCamera.h"
 
 #include <cmath>
 #include <cstring>
@@ -46,7 +46,7 @@ StreamBufferHandlingModeEnum HandlingModeFrom(const std::string& symbolic) {
 }
 }  // namespace
 
-CameraDevice::CameraDevice(CameraIdentity identity)
+VirtualCamera::VirtualCamera(CameraIdentity identity)
     : m_identity(std::move(identity)),
       m_clock(std::make_shared<DeviceClock>()),
       m_device("VirtualCamera", Virtual::kVirtualCameraRegisters, CountOf(Virtual::kVirtualCameraRegisters),
@@ -59,7 +59,6 @@ CameraDevice::CameraDevice(CameraIdentity identity)
       m_fileAccess(m_device, m_userSets, m_identity.serialNumber, m_identity.modelName),
       m_pipeline(m_device, m_identity.sensorWidth, m_identity.sensorHeight),
       m_autoExposure(m_device),
-      m_features(std::make_shared<CameraNodes>()),
       m_events(m_identity.serialNumber),
       m_engine(m_identity.serialNumber, m_clock) {
     const CameraIdentity& id = m_identity;
@@ -111,7 +110,7 @@ constexpr uint64_t kEventTest = 0x4FFF;
 constexpr uint64_t kEventInference = 0x9003;
 }  // namespace
 
-void CameraDevice::RaiseDeviceEvent(const char* name, uint64_t eventId, uint64_t frameId, int64_t errorCode) {
+void VirtualCamera::RaiseDeviceEvent(const char* name, uint64_t eventId, uint64_t frameId, int64_t errorCode) {
     const std::string feature = std::string("Event") + name;
     const uint64_t timestamp = m_clock->NowNs();
     m_device.WriteInt(feature, static_cast<int64_t>(eventId));
@@ -125,7 +124,7 @@ void CameraDevice::RaiseDeviceEvent(const char* name, uint64_t eventId, uint64_t
     m_events.DeliverDeviceEvent(feature, eventId, payload, sizeof payload);
 }
 
-void CameraDevice::OnFrame(const FrameHandle& frame) {
+void VirtualCamera::OnFrame(const FrameHandle& frame) {
     m_signals.OnFrameExposed(frame.info.frameId);
     m_sequencer.OnFrameEnd();
     bool exposureEnd = false;
@@ -145,7 +144,7 @@ void CameraDevice::OnFrame(const FrameHandle& frame) {
     if (m_pipeline.OnFrame(frame.info.measurement) || exposureActive) ApplyAutomaticChange();
 }
 
-void CameraDevice::ApplyAutomaticChange() {
+void VirtualCamera::ApplyAutomaticChange() {
     // A user's feature write holds the node map's lock, then the camera's: only try them, in
     // that order. What is not taken now is taken with a later frame.
     if (!m_device.HasMap()) return;
@@ -157,58 +156,7 @@ void CameraDevice::ApplyAutomaticChange() {
     if (!(settings == m_engine.Settings())) m_engine.UpdateSettings(settings);
 }
 
-bool CameraDevice::OnDeliveryThread() const { return m_deliveryThreadId.load() == std::this_thread::get_id(); }
-
-void CameraDevice::StartImageDelivery() {
-    std::lock_guard control(m_deliveryControl);
-    if (m_deliveryRunning || !m_events.WantsImages() || DeliveryGate::Instance().IsClosed()) return;
-    if (m_delivery.joinable()) {
-        if (OnDeliveryThread()) {
-            m_deliveryRunning = true;  // asked from a handler: the running thread simply goes on
-            return;
-        }
-        m_delivery.join();
-    }
-    m_deliveryRunning = true;
-    m_delivery = std::thread([this] {
-        m_deliveryThreadId.store(std::this_thread::get_id());
-        SetThreadName("Corvane-ImageEvents-" + m_identity.serialNumber);
-        DiagnosticContext context(m_identity.serialNumber);
-        while (m_deliveryRunning) {
-            if (!m_events.WantsImages()) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                continue;
-            }
-            try {
-                const ImagePtr image = GetNextImage(50, 0);
-                m_events.DeliverImage(image);
-            } catch (const Exception& e) {
-                if (e.GetError() != CORVANE_ERR_TIMEOUT) {
-                    if (e.GetError() != CORVANE_ERR_NOT_AVAILABLE && e.GetError() != CORVANE_ERR_ABORT)
-                        CORVANE_LOG(LOG_LEVEL_ERROR, "Events", "Image delivery: " << e.GetErrorMessage());
-                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                }
-            } catch (const std::exception& e) {
-                CORVANE_LOG(LOG_LEVEL_ERROR, "Events", "Image delivery: " << e.what());
-            }
-        }
-    });
-}
-
-void CameraDevice::ImageHandlersChanged() {
-    std::lock_guard lock(m_mutex);
-    if (m_streaming) StartImageDelivery();
-}
-
-void CameraDevice::StopImageDelivery() {
-    std::lock_guard control(m_deliveryControl);
-    m_deliveryRunning = false;
-    if (m_delivery.joinable() && m_delivery.get_id() != std::this_thread::get_id()) m_delivery.join();
-}
-
-void CameraDevice::StopEventThreads() { StopImageDelivery(); }
-
-void CameraDevice::OnDropped(const DroppedFrame& drop) {
+void VirtualCamera::OnDropped(const DroppedFrame& drop) {
     bool error = false;
     {
         std::lock_guard lock(m_notificationMutex);
@@ -217,76 +165,50 @@ void CameraDevice::OnDropped(const DroppedFrame& drop) {
     if (error) RaiseDeviceEvent("Error", kEventError, drop.frameId, static_cast<int64_t>(drop.reason) + 1);
 }
 
-CameraDevice::~CameraDevice() {
-    StopImageDelivery();
+VirtualCamera::~VirtualCamera() {
     try {
         m_engine.Abort();
     } catch (...) {
     }
 }
 
-void CameraDevice::RequireValid(const char* operation) const {
-    if (!m_valid)
-        CORVANE_THROW(CORVANE_ERR_INVALID_HANDLE,
-                      operation << " failed: camera " << m_identity.serialNumber
-                                << " is no longer available (removed, or its system was released)");
-}
-
-void CameraDevice::RequireInitialized(const char* operation) const {
-    RequireValid(operation);
-    if (!m_initialized)
-        CORVANE_THROW(CORVANE_ERR_NOT_INITIALIZED,
-                      "Camera " << m_identity.serialNumber << " is not initialized; call Init() first");
-}
-
-void CameraDevice::Init() {
+GenApi::INodeMap& VirtualCamera::Connect() {
     std::lock_guard lock(m_mutex);
-    RequireValid("Init");
-    if (m_initialized) return;
     m_device.Space().SetAccessMode(GenApi::RW);
-    const bool firstTime = !m_device.HasMap();
-    GenApi::INodeMap& map = m_device.Map();
-    m_features->Bind(&map);
-    if (firstTime && m_identity.color) m_features->PixelFormat.SetValue(PixelFormat_BayerRG8);
+    return m_device.Map();
+}
+
+void VirtualCamera::Opened(CameraNodes& features) {
+    std::lock_guard lock(m_mutex);
+    // The first session finds the sensor's own default format (the catalog's is monochrome).
+    const bool firstTime = !m_everOpened;
+    m_everOpened = true;
+    m_features = &features;
+    if (firstTime && m_identity.color) features.PixelFormat.SetValue(PixelFormat_BayerRG8);
     if (firstTime && m_identity.polarized)
-        m_features->PixelFormat.SetValue(m_identity.color ? PixelFormat_BayerRGPolarized8 : PixelFormat_Polarized8);
+        features.PixelFormat.SetValue(m_identity.color ? PixelFormat_BayerRGPolarized8 : PixelFormat_Polarized8);
     m_initialized = true;
     UpdateDerivedFeatures(Derived::All);
-    CORVANE_LOG(LOG_LEVEL_INFO, "Camera", "Camera " << m_identity.serialNumber << " initialized");
 }
 
-void CameraDevice::DeInit() {
+void VirtualCamera::Disconnect() {
     std::lock_guard lock(m_mutex);
-    if (m_streaming)
-        CORVANE_THROW(CORVANE_ERR_BUSY, "DeInit failed: camera " << m_identity.serialNumber
-                                                                 << " is streaming; call EndAcquisition() first");
-    if (!m_initialized) return;
-    m_features->Bind(nullptr);
-    Disconnect();
     m_initialized = false;
-    if (m_userBufferKeeper && m_engine.NumBuffersInUse() == 0) {
-        // Memory lent with its keeper is given back; the camera allocates its own again.
-        m_userBuffers.clear();
-        m_userBufferKeeper.reset();
-    }
-    CORVANE_LOG(LOG_LEVEL_INFO, "Camera", "Camera " << m_identity.serialNumber << " de-initialized");
-}
-
-void CameraDevice::Disconnect() {
+    m_features = nullptr;
     // Nodes kept from before (node pointers, node proxies) are refused from now on, exactly as
     // the camera's feature members are, instead of reading stale caches or writing settings
     // into the next session.
     m_device.Space().SetAccessMode(GenApi::NA);
 }
 
-bool CameraDevice::IsInitialized() const {
-    std::lock_guard lock(m_mutex);
-    return m_initialized;
+void VirtualCamera::SetReachable(bool reachable) {
+    if (!reachable) m_fileAccess.PowerLoss();
+    m_valid = reachable;
 }
 
-AcquisitionSettings CameraDevice::ReadSettings() {
+AcquisitionSettings VirtualCamera::ReadSettings() {
     AcquisitionSettings s;
-    CameraNodes& f = *m_features;
+    CameraNodes& f = *m_features;  // bound: settings are read only within a session
     s.sensorWidth = m_identity.sensorWidth;
     s.sensorHeight = m_identity.sensorHeight;
     s.width = static_cast<size_t>(m_device.ReadInt("Width"));
@@ -325,7 +247,7 @@ AcquisitionSettings CameraDevice::ReadSettings() {
     return s;
 }
 
-bool CameraDevice::RereadSetting(AcquisitionSettings& s, std::string_view feature) {
+bool VirtualCamera::RereadSetting(AcquisitionSettings& s, std::string_view feature) {
     struct IntSetting {
         const char* feature;
         size_t AcquisitionSettings::*field;
@@ -353,7 +275,7 @@ bool CameraDevice::RereadSetting(AcquisitionSettings& s, std::string_view featur
     return true;
 }
 
-AcquisitionSettings CameraDevice::UpdateDerivedFeatures(Derived derived, std::string_view written) {
+AcquisitionSettings VirtualCamera::UpdateDerivedFeatures(Derived derived, std::string_view written) {
     // A host write of one plain setting, with nothing else written since the settings were
     // read (no automatic control, no frame, no other feature), changes only that setting.
     AcquisitionSettings s;
@@ -368,7 +290,7 @@ AcquisitionSettings CameraDevice::UpdateDerivedFeatures(Derived derived, std::st
     m_settingsCache.reset();
     try {
         if (derived == Derived::All) {
-            const size_t payload = PayloadSize(s);
+            const size_t payload = detail::PayloadSize(s);
             m_device.WriteIntIfChanged("PayloadSize", static_cast<int64_t>(payload));
             m_device.WriteIntIfChanged("WidthMax", static_cast<int64_t>(MaxWidth(s)));
             m_device.WriteIntIfChanged("HeightMax", static_cast<int64_t>(MaxHeight(s)));
@@ -383,7 +305,7 @@ AcquisitionSettings CameraDevice::UpdateDerivedFeatures(Derived derived, std::st
     return s;
 }
 
-void CameraDevice::OnDeviceWrite(int64_t address, int64_t length) {
+void VirtualCamera::OnDeviceWrite(int64_t address, int64_t length) {
     const Virtual::RegisterSlot* slot = m_device.SlotAt(address);
     if (!slot) return;
     const std::string_view feature = slot->feature;
@@ -455,7 +377,7 @@ void CameraDevice::OnDeviceWrite(int64_t address, int64_t length) {
     FinishCommand(*slot);
 }
 
-void CameraDevice::FinishCommand(const Virtual::RegisterSlot& slot) {
+void VirtualCamera::FinishCommand(const Virtual::RegisterSlot& slot) {
     // Commands are done once the device has acted on them.
     static const char* const kCommands[] = {"TriggerSoftware", "TimestampReset", "TestEventGenerate", "UserSetSave",
                                             "UserSetLoad", "TimestampLatch", "AcquisitionStart", "AcquisitionStop",
@@ -465,13 +387,13 @@ void CameraDevice::FinishCommand(const Virtual::RegisterSlot& slot) {
         if (std::strcmp(slot.feature, command) == 0) m_device.WriteInt(command, 0);
 }
 
-void CameraDevice::SaveUserSet() {
+void VirtualCamera::SaveUserSet() {
     const int set = static_cast<int>(m_features->UserSetSelector.GetValue());
     m_userSets.Save(set);
     CORVANE_LOG(LOG_LEVEL_INFO, "Camera", "Camera " << m_identity.serialNumber << ": user set " << set << " saved");
 }
 
-void CameraDevice::LoadUserSet() {
+void VirtualCamera::LoadUserSet() {
     if (m_streaming) CORVANE_THROW(CORVANE_ERR_BUSY, "User sets cannot be loaded while the camera is streaming");
     const int set = static_cast<int>(m_features->UserSetSelector.GetValue());
     ApplyUserSet(set);
@@ -479,7 +401,7 @@ void CameraDevice::LoadUserSet() {
     CORVANE_LOG(LOG_LEVEL_INFO, "Camera", "Camera " << m_identity.serialNumber << ": user set " << set << " loaded");
 }
 
-void CameraDevice::PowerUp() {
+void VirtualCamera::PowerUp() {
     std::lock_guard lock(m_mutex);
     m_settingsCache.reset();
     m_clock->Reset();
@@ -492,21 +414,21 @@ void CameraDevice::PowerUp() {
     m_deviceControl.PowerUp();
 }
 
-void CameraDevice::CheckSettings() {
+void VirtualCamera::CheckSettings() {
     if (!m_initialized) return;
     const AcquisitionSettings settings = ReadSettings();
     ValidateSettings(settings);
-    PayloadSize(settings);
+    detail::PayloadSize(settings);
 }
 
-void CameraDevice::ApplyUserSet(int set) {
+void VirtualCamera::ApplyUserSet(int set) {
     m_userSets.Apply(set);  // the Default set: the factory settings, this camera's identity included
     m_pipeline.AfterUserSetLoad(set == UserSetSelector_Default);
     m_signals.Resync();
     m_sequencer.Clear();
 }
 
-void CameraDevice::RefreshStreamCounters() {
+void VirtualCamera::RefreshStreamCounters() {
     const StreamStatistics stats = m_engine.Statistics();
     m_tlStream.WriteInt("StreamStartedFrameCount", static_cast<int64_t>(stats.started));
     m_tlStream.WriteInt("StreamDeliveredFrameCount", static_cast<int64_t>(stats.delivered));
@@ -520,208 +442,50 @@ void CameraDevice::RefreshStreamCounters() {
     m_tlStream.WriteInt("StreamIsGrabbing", m_engine.IsStreaming() ? 1 : 0);
 }
 
-void CameraDevice::BeginAcquisition() {
+void VirtualCamera::StartStream(const std::vector<UserBuffer>& userBuffers) {
     std::lock_guard lock(m_mutex);
-    RequireInitialized("BeginAcquisition");
-    if (m_streaming)
-        CORVANE_THROW(CORVANE_ERR_BUSY, "Camera " << m_identity.serialNumber << " is already streaming");
     const AcquisitionSettings settings = m_sequencer.OnBegin(ReadSettings());
-    if (!m_userBuffers.empty())
-        m_engine.SetUserBuffers(m_userBuffers);
+    if (!userBuffers.empty())
+        m_engine.SetUserBuffers(userBuffers);
     else
         m_engine.ClearUserBuffers();
     m_engine.Start(settings);
     m_streaming = true;
     m_device.WriteInt("TLParamsLocked", 1);  // what the payload depends on is now read-only
-    StartImageDelivery();
     m_tlStream.WriteInt("StreamBufferCountResult", static_cast<int64_t>(settings.bufferCount));
 }
 
-void CameraDevice::EndAcquisition() {
-    // Stopping waits for the delivery thread, and a handler holds its image until it returns.
-    if (OnDeliveryThread())
-        CORVANE_THROW(CORVANE_ERR_BUSY, "EndAcquisition cannot run inside an image event handler of camera "
-                                            << m_identity.serialNumber
-                                            << " (it would wait for the handler itself); call it from another thread");
-    // The delivery thread may be inside a handler that calls this camera: stop it unlocked.
-    StopImageDelivery();
+void VirtualCamera::StopStream() {
     std::lock_guard lock(m_mutex);
-    if (!m_streaming)
-        CORVANE_THROW(CORVANE_ERR_NOT_AVAILABLE,
-                      "Camera " << m_identity.serialNumber << " is not streaming; call BeginAcquisition() first");
-    try {
-        m_engine.Stop();  // refuses while images are held
-    } catch (...) {
-        StartImageDelivery();
-        throw;
-    }
+    m_engine.Stop();  // refuses while images are held
     m_streaming = false;
     m_device.WriteInt("TLParamsLocked", 0);
 }
 
-bool CameraDevice::IsStreaming() const {
+void VirtualCamera::AbortStream() {
     std::lock_guard lock(m_mutex);
-    return m_streaming;
+    m_engine.Abort();
+    m_streaming = false;
+    m_device.WriteInt("TLParamsLocked", 0);
 }
 
-bool CameraDevice::IsValid() const { return m_valid; }
-
-void CameraDevice::Invalidate() {
-    StopImageDelivery();
-    std::lock_guard lock(m_mutex);
-    if (m_streaming) {
-        m_engine.Abort();
-        m_streaming = false;
-        m_device.WriteInt("TLParamsLocked", 0);
-    }
-    if (m_initialized) {
-        m_features->Bind(nullptr);
-        Disconnect();
-        m_initialized = false;
-    }
-    m_fileAccess.PowerLoss();
-    m_valid = false;
-}
-
-void CameraDevice::Revalidate() {
-    std::lock_guard lock(m_mutex);
-    m_valid = true;
-}
-
-GenApi::INodeMap& CameraDevice::NodeMap() {
-    std::lock_guard lock(m_mutex);
-    RequireInitialized("GetNodeMap");
-    return m_device.Map();
-}
-
-GenApi::INodeMap& CameraDevice::TLDeviceNodeMap() {
-    std::lock_guard lock(m_mutex);
-    RequireValid("GetTLDeviceNodeMap");
-    return m_tlDevice.Map();
-}
-
-GenApi::INodeMap& CameraDevice::TLStreamNodeMap(uint64_t streamIndex) {
-    std::lock_guard lock(m_mutex);
-    RequireValid("GetTLStreamNodeMap");
-    if (streamIndex >= NumDataStreams())
-        CORVANE_THROW(CORVANE_ERR_INVALID_INDEX, "Camera " << m_identity.serialNumber << " has " << NumDataStreams()
-                                                           << " data stream(s); there is no stream " << streamIndex);
-    return m_tlStream.Map();
-}
-
-ImagePtr CameraDevice::GetNextImage(uint64_t timeoutMs, uint64_t streamIndex) {
-    // No device lock here: the wait must not block other threads' calls.
-    RequireValid("GetNextImage");
-    if (streamIndex >= NumDataStreams())
-        CORVANE_THROW(CORVANE_ERR_INVALID_INDEX, "Camera " << m_identity.serialNumber << " has no stream " << streamIndex);
-    // Waits without the device lock, so other threads may stop or trigger meanwhile.
-    FrameHandle frame = m_engine.GetNext(timeoutMs);
-    ImageGeometry geometry;
-    geometry.width = frame.info.width;
-    geometry.height = frame.info.height;
-    geometry.offsetX = frame.info.offsetX;
-    geometry.offsetY = frame.info.offsetY;
-    geometry.pixelFormat = frame.info.pixelFormat;
-    ImageMetadata metadata;
-    metadata.frameID = frame.info.frameId;
-    metadata.id = frame.info.frameId;
-    metadata.streamIndex = frame.info.streamIndex;
-    metadata.timeStamp = frame.info.timestampNs;
-    metadata.status = frame.info.status;
+void VirtualCamera::DescribeFrame(const FrameHandle& frame, ImageMetadata& metadata) {
     ChunkFeatures::Describe(frame, m_engine.Settings(), metadata);
     CompressionFeatures::Describe(frame.info, metadata);
-    PixelStorage pixels;
-    pixels.data = frame.data;
-    pixels.size = frame.bufferSize;
-    pixels.owner = shared_from_this();  // the buffers live in this device's engine
-    std::weak_ptr<CameraDevice> device = weak_from_this();
-    auto release = [device, frame] {
-        if (auto self = device.lock()) {
-            try {
-                self->m_engine.Release(frame);
-            } catch (const Exception&) {
-                // Already given back (the acquisition was aborted): nothing to do.
-            }
-        }
-    };
-    try {
-        return MakeFrameImage(geometry, metadata, std::move(pixels), release, frame.info.compressedBytes);
-    } catch (...) {
-        release();
-        throw;
-    }
 }
 
-void CameraDevice::RequireNoImageHandlers(const char* operation) const {
-    if (m_events.WantsImages())
-        CORVANE_THROW(CORVANE_ERR_ACCESS_DENIED, operation << " failed: the images of camera " << m_identity.serialNumber
-                                                         << " go to its registered image event handlers; unregister "
-                                                            "them to take images with "
-                                                         << operation);
-}
+size_t VirtualCamera::PayloadSize() { return static_cast<size_t>(m_device.ReadInt("PayloadSize")); }
 
-unsigned int CameraDevice::NumImagesInUse() const { return static_cast<unsigned int>(m_engine.NumBuffersInUse()); }
-
-void CameraDevice::SetUserBuffers(void* memory, uint64_t totalSize, std::shared_ptr<void> keeper) {
-    std::lock_guard lock(m_mutex);
-    if (m_streaming) CORVANE_THROW(CORVANE_ERR_BUSY, "User buffers cannot change while the camera is streaming");
-    if (m_engine.NumBuffersInUse() > 0)
-        CORVANE_THROW(CORVANE_ERR_RESOURCE_IN_USE, "User buffers cannot change while images of camera "
-                                                       << m_identity.serialNumber << " are held; release them first");
-    m_userBuffers.clear();
-    m_userBufferKeeper.reset();
-    if (!memory || totalSize == 0) return;  // back to buffers the SDK allocates
-    const size_t payload = static_cast<size_t>(m_device.ReadInt("PayloadSize"));
-    if (payload == 0 || totalSize < payload)
-        CORVANE_THROW(CORVANE_ERR_BUFFER_TOO_SMALL,
-                      "User memory of " << totalSize << " bytes holds no frame of " << payload << " bytes");
-    const size_t count = static_cast<size_t>(totalSize / payload);
-    for (size_t i = 0; i < count; ++i) m_userBuffers.push_back({static_cast<uint8_t*>(memory) + i * payload, payload});
-    m_userBufferKeeper = std::move(keeper);
-}
-
-void CameraDevice::SetUserBuffers(void** buffers, uint64_t bufferCount, uint64_t bufferSize) {
-    std::lock_guard lock(m_mutex);
-    if (m_streaming) CORVANE_THROW(CORVANE_ERR_BUSY, "User buffers cannot change while the camera is streaming");
-    if (!buffers && bufferCount > 0) CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, "No buffer list given");
-    std::vector<UserBuffer> list;
-    for (uint64_t i = 0; i < bufferCount; ++i) {
-        if (!buffers[i]) CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, "User buffer " << i << " is null");
-        list.push_back({buffers[i], static_cast<size_t>(bufferSize)});
-    }
-    m_userBuffers = std::move(list);
-    m_userBufferKeeper.reset();
-}
-
-uint64_t CameraDevice::UserBufferCount() const {
-    std::lock_guard lock(m_mutex);
-    return m_userBuffers.size();
-}
-
-uint64_t CameraDevice::UserBufferSize() const {
-    std::lock_guard lock(m_mutex);
-    return m_userBuffers.empty() ? 0 : m_userBuffers.front().size;
-}
-
-uint64_t CameraDevice::UserBufferTotalSize() const {
-    std::lock_guard lock(m_mutex);
-    uint64_t total = 0;
-    for (const auto& buffer : m_userBuffers) total += buffer.size;
-    return total;
-}
-
-void CameraDevice::ReadPort(uint64_t address, void* buffer, size_t length) {
-    RequireValid("ReadPort");
+void VirtualCamera::ReadPort(uint64_t address, void* buffer, size_t length) {
     m_device.Space().Read(buffer, static_cast<int64_t>(address), static_cast<int64_t>(length));
 }
 
-void CameraDevice::WritePort(uint64_t address, const void* buffer, size_t length) {
-    RequireValid("WritePort");
+void VirtualCamera::WritePort(uint64_t address, const void* buffer, size_t length) {
     m_device.Space().Write(buffer, static_cast<int64_t>(address), static_cast<int64_t>(length));
     m_device.Invalidate(static_cast<int64_t>(address), static_cast<int64_t>(length));
 }
 
-bool CameraDevice::OnActionCommand(uint32_t deviceKey, uint32_t groupKey, uint32_t groupMask) {
+bool VirtualCamera::OnActionCommand(uint32_t deviceKey, uint32_t groupKey, uint32_t groupMask) {
     std::lock_guard lock(m_mutex);
     if (!m_valid || deviceKey != static_cast<uint32_t>(m_device.ReadInt("ActionDeviceKey"))) return false;
     // The command matches when one of the camera's actions has its group key and shares a bit of
