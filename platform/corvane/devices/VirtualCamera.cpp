@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "CorvanePlatform/VirtualDeviceRegisters.h"
+#include "acquisition/BufferHandlingModes.h"
 #include "core/Throw.h"
 #include "devices/behaviour/CompressionFeatures.h"
 #include "events/DeliveryGate.h"
@@ -19,31 +20,6 @@ constexpr size_t CountOf(const Virtual::RegisterSlot (&)[N]) {
     return N;
 }
 
-// Features whose change alters the frame geometry and so the payload size.
-bool AffectsGeometry(std::string_view feature) {
-    static const char* const kGeometry[] = {"Width", "Height", "OffsetX", "OffsetY", "PixelFormat",
-                                            "BinningHorizontal", "BinningVertical", "DecimationHorizontal",
-                                            "DecimationVertical", "ImageCompressionMode"};
-    for (const char* name : kGeometry)
-        if (feature == name) return true;
-    return false;
-}
-
-// Features the engine takes while it runs.
-bool IsLiveSetting(std::string_view feature) {
-    static const char* const kLive[] = {"ExposureTime", "Gain", "BlackLevel", "AcquisitionFrameRate",
-                                        "AcquisitionFrameRateEnable", "TestPattern", "ReverseX", "ReverseY"};
-    for (const char* name : kLive)
-        if (feature == name) return true;
-    return false;
-}
-
-StreamBufferHandlingModeEnum HandlingModeFrom(const std::string& symbolic) {
-    if (symbolic == "OldestFirstOverwrite") return StreamBufferHandlingMode_OldestFirstOverwrite;
-    if (symbolic == "NewestOnly") return StreamBufferHandlingMode_NewestOnly;
-    if (symbolic == "NewestFirst") return StreamBufferHandlingMode_NewestFirst;
-    return StreamBufferHandlingMode_OldestFirst;
-}
 }  // namespace
 
 VirtualCamera::VirtualCamera(CameraIdentity identity)
@@ -100,6 +76,7 @@ VirtualCamera::VirtualCamera(CameraIdentity identity)
     observers.onDropped = [this](const DroppedFrame& drop) { OnDropped(drop); };
     m_engine.SetObservers(std::move(observers));
     m_userSets.RememberFactory();  // as the camera leaves the factory
+    RegisterRoutes();
 }
 
 namespace {
@@ -243,7 +220,7 @@ AcquisitionSettings VirtualCamera::ReadSettings() {
     GenApi::INodeMap& stream = m_tlStream.Map();
     s.bufferCount = static_cast<size_t>(m_tlStream.ReadInt("StreamBufferCountManual"));
     if (auto* mode = dynamic_cast<GenApi::IEnumeration*>(stream.GetNode("StreamBufferHandlingMode")))
-        if (GenApi::IEnumEntry* entry = mode->GetCurrentEntry()) s.bufferHandlingMode = HandlingModeFrom(entry->GetSymbolic().c_str());
+        if (GenApi::IEnumEntry* entry = mode->GetCurrentEntry()) s.bufferHandlingMode = BufferHandlingModeNamed(entry->GetSymbolic().c_str());
     return s;
 }
 
@@ -305,86 +282,89 @@ AcquisitionSettings VirtualCamera::UpdateDerivedFeatures(Derived derived, std::s
     return s;
 }
 
+void VirtualCamera::RegisterRoutes() {
+    using Routes = FeatureRoutes;
+    // The region and the format: the payload and the largest region follow them. While
+    // streaming only the offsets get here (the rest is locked): the region moves.
+    m_routes.Add({"Width", "Height", "OffsetX", "OffsetY", "PixelFormat", "BinningHorizontal", "BinningVertical",
+                  "DecimationHorizontal", "DecimationVertical", "ImageCompressionMode"},
+                 [this](std::string_view feature) { SettingChanged(Derived::All, feature); }, Routes::kInSession);
+    // Settings the engine takes while it runs: they leave the geometry alone, only the resulting
+    // frame rate may move.
+    m_routes.Add({"ExposureTime", "Gain", "BlackLevel", "AcquisitionFrameRate", "AcquisitionFrameRateEnable",
+                  "TestPattern", "ReverseX", "ReverseY"},
+                 [this](std::string_view feature) { SettingChanged(Derived::FrameRate, feature); }, Routes::kInSession);
+    // The clock.
+    m_routes.Add("TimestampReset", [this](std::string_view) { m_clock->Reset(); }, Routes::kFinishes);
+    m_routes.Add("TimestampLatch",
+                 [this](std::string_view) {
+                     m_device.WriteInt("TimestampLatchValue", static_cast<int64_t>(m_clock->Latch()));
+                 },
+                 Routes::kFinishes);
+    // Device events.
+    m_routes.Add("EventNotification", [this](std::string_view) { NotificationChanged(); }, Routes::kInSession);
+    m_routes.Add("TestEventGenerate", [this](std::string_view) { RaiseDeviceEvent("Test", kEventTest, 0, 0); },
+                 Routes::kFinishes);
+    // User sets: one that cannot be saved or loaded fails the command that asked for it.
+    const unsigned userSetFlags = Routes::kInSession | Routes::kFinishes | Routes::kFailsWrite;
+    m_routes.Add("UserSetSave", [this](std::string_view) { SaveUserSet(); }, userSetFlags);
+    m_routes.Add("UserSetLoad", [this](std::string_view) { LoadUserSet(); }, userSetFlags);
+    // The behaviour groups, each with the features it lists itself.
+    m_routes.AddMatching(&FileAccess::Handles,
+                         [this](std::string_view feature) { m_fileAccess.OnWrite(feature, m_streaming); });
+    m_triggers.Register(m_routes);
+    m_signals.Register(m_routes);
+    m_sequencer.Register(m_routes);
+    m_deviceControl.Register(m_routes);
+    m_chunkFeatures.Register(m_routes, m_device, [this] {
+        if (m_initialized) UpdateDerivedFeatures(Derived::All);
+    });
+    m_pipeline.Register(m_routes, [this] {
+        // The pipeline leaves the geometry alone: only the resulting frame rate may move.
+        const AcquisitionSettings settings = UpdateDerivedFeatures(Derived::FrameRate);
+        if (m_streaming) m_engine.UpdateSettings(settings);
+    });
+}
+
+void VirtualCamera::SettingChanged(Derived derived, std::string_view feature) {
+    const AcquisitionSettings settings = UpdateDerivedFeatures(derived, feature);
+    if (m_streaming) m_engine.UpdateSettings(settings);
+}
+
+void VirtualCamera::NotificationChanged() {
+    const int selector = m_features->EventSelector.GetValue();
+    const bool on = m_features->EventNotification.GetValue() == EventNotification_On;
+    std::lock_guard events(m_notificationMutex);
+    if (on)
+        m_notifications.insert(selector);
+    else
+        m_notifications.erase(selector);
+}
+
 void VirtualCamera::OnDeviceWrite(int64_t address, int64_t length) {
     const Virtual::RegisterSlot* slot = m_device.SlotAt(address);
     if (!slot) return;
     const std::string_view feature = slot->feature;
+    const FeatureRoutes::Route* route = m_routes.Find(feature);
+    if (!route) return;
+    const bool finishes = (route->flags & FeatureRoutes::kFinishes) != 0;
     std::lock_guard lock(m_mutex);
-    // The plain settings (region, format, exposure, gain, ...) belong to no behaviour handler
-    // and are no commands: they skip the handlers' checks, which cost more than their update.
-    const bool geometry = AffectsGeometry(feature);
-    if (geometry || IsLiveSetting(feature)) {
-        if (!m_initialized) return;
-        try {
-            if (geometry) {
-                // While streaming only the offsets get here (the rest is locked): the region moves.
-                const AcquisitionSettings settings = UpdateDerivedFeatures(Derived::All, feature);
-                if (m_streaming) m_engine.UpdateSettings(settings);
-            } else {
-                const bool pipeline = PipelineControl::Handles(feature);
-                if (pipeline) m_pipeline.OnWrite(feature);
-                // Live settings leave the geometry alone: only the resulting frame rate may move.
-                const AcquisitionSettings settings =
-                    UpdateDerivedFeatures(Derived::FrameRate, pipeline ? std::string_view{} : feature);
-                if (m_streaming) m_engine.UpdateSettings(settings);
-            }
-        } catch (const Exception& e) {
-            CORVANE_LOG(LOG_LEVEL_WARN, "Camera", "Camera " << m_identity.serialNumber << ": " << feature << ": "
-                                                            << e.GetErrorMessage());
-        }
-        return;
-    }
     try {
-        if (FileAccess::Handles(feature)) {
-            m_fileAccess.OnWrite(feature, m_streaming);
-        } else if (m_triggers.OnWrite(feature) || m_signals.OnWrite(feature) || m_sequencer.OnWrite(feature) ||
-                   m_deviceControl.OnWrite(feature)) {
-        } else if (feature == "TimestampReset") {
-            m_clock->Reset();
-        } else if (feature == "EventNotification" && m_initialized) {
-            const int selector = m_features->EventSelector.GetValue();
-            const bool on = m_features->EventNotification.GetValue() == EventNotification_On;
-            std::lock_guard events(m_notificationMutex);
-            if (on)
-                m_notifications.insert(selector);
-            else
-                m_notifications.erase(selector);
-        } else if (feature == "UserSetSave" && m_initialized) {
-            SaveUserSet();
-        } else if (feature == "UserSetLoad" && m_initialized) {
-            LoadUserSet();
-        } else if (feature == "TestEventGenerate") {
-            RaiseDeviceEvent("Test", kEventTest, 0, 0);
-        } else if (feature == "TimestampLatch") {
-            m_device.WriteInt("TimestampLatchValue", static_cast<int64_t>(m_clock->Latch()));
-        } else if (m_chunkFeatures.OnWrite(feature, m_device)) {
-            if (m_initialized) UpdateDerivedFeatures(Derived::All);
-        } else if (m_initialized && PipelineControl::Handles(feature)) {
-            m_pipeline.OnWrite(feature);
-            // The pipeline leaves the geometry alone: only the resulting frame rate may move.
-            const AcquisitionSettings settings = UpdateDerivedFeatures(Derived::FrameRate);
-            if (m_streaming) m_engine.UpdateSettings(settings);
-        }
+        if (m_initialized || !(route->flags & FeatureRoutes::kInSession)) route->handler(feature);
     } catch (const Exception& e) {
-        FinishCommand(*slot);
-        // A user set that cannot be saved or loaded fails the command that asked for it;
-        // other reactions are the device's own business and only logged.
-        if (feature == "UserSetSave" || feature == "UserSetLoad" || feature.starts_with("Sequencer")) throw;
+        if (finishes) FinishCommand(*slot);
+        if (route->flags & FeatureRoutes::kFailsWrite) throw;
+        // Other reactions are the device's own business and only logged.
         CORVANE_LOG(LOG_LEVEL_WARN, "Camera", "Camera " << m_identity.serialNumber << ": " << feature << ": "
                                                         << e.GetErrorMessage());
         return;
     }
-    FinishCommand(*slot);
+    if (finishes) FinishCommand(*slot);
 }
 
 void VirtualCamera::FinishCommand(const Virtual::RegisterSlot& slot) {
     // Commands are done once the device has acted on them.
-    static const char* const kCommands[] = {"TriggerSoftware", "TimestampReset", "TestEventGenerate", "UserSetSave",
-                                            "UserSetLoad", "TimestampLatch", "AcquisitionStart", "AcquisitionStop",
-                                            "AcquisitionAbort", "SequencerSetSave", "SequencerSetLoad", "CounterReset"};
-    if (slot.kind != Virtual::SlotKind::Int || slot.length != 4) return;
-    for (const char* command : kCommands)
-        if (std::strcmp(slot.feature, command) == 0) m_device.WriteInt(command, 0);
+    if (slot.kind == Virtual::SlotKind::Int && slot.length == 4) m_device.WriteInt(slot.feature, 0);
 }
 
 void VirtualCamera::SaveUserSet() {

@@ -21,6 +21,7 @@
 #include "devices/behaviour/AutoExposure.h"
 #include "devices/behaviour/ChunkFeatures.h"
 #include "devices/behaviour/DeviceControl.h"
+#include "devices/behaviour/FeatureRoutes.h"
 #include "devices/behaviour/PipelineControl.h"
 #include "devices/behaviour/SequencerControl.h"
 #include "devices/behaviour/SignalNetwork.h"
@@ -81,13 +82,19 @@ public:
     void DriveInputLine(size_t line, bool level) { m_signals.DriveInput(line, level); }
 
     StreamEngine& Engine() { return m_engine; }
+    // Which behaviour acts on a write of each feature.
+    const FeatureRoutes& Routes() const { return m_routes; }
 
 private:
     AcquisitionSettings ReadSettings();
     // The settings last read and the device space's write count they reflect.
     std::optional<AcquisitionSettings> m_settingsCache;
     uint64_t m_settingsCacheWrites = 0;
+    // Each behaviour registers the features it acts on; a host write goes to its route.
+    void RegisterRoutes();
     void OnDeviceWrite(int64_t address, int64_t length);
+    // EventNotification for the selected event changed.
+    void NotificationChanged();
     void RefreshStreamCounters();
     // User sets: the device's read-write settings saved under a selector value, and loaded back.
     void SaveUserSet();
@@ -103,6 +110,8 @@ private:
     // since the settings were last read, only that setting is read again.
     enum class Derived { All, FrameRate };
     AcquisitionSettings UpdateDerivedFeatures(Derived derived, std::string_view written = {});
+    // A plain setting changed: the derived features follow, and the engine while it runs.
+    void SettingChanged(Derived derived, std::string_view feature);
     // Refreshes the one setting `feature` holds in `s`; false when it is not a plain setting.
     bool RereadSetting(AcquisitionSettings& s, std::string_view feature);
     void OnFrame(const FrameHandle& frame);
@@ -140,6 +149,7 @@ private:
     SignalNetwork m_signals{m_device, m_triggers, *m_clock, m_events};
     SequencerControl m_sequencer{m_device, m_engine};
     DeviceControl m_deviceControl{m_device, m_tlDevice, [this] { CheckSettings(); }};
+    FeatureRoutes m_routes;
 };
 
 }  // namespace Corvane::detail
