@@ -60,10 +60,13 @@ std::vector<std::shared_ptr<Camera>> CameraDirectory::MadeCameras() const {
 
 const std::vector<std::shared_ptr<InterfaceObject>>& CameraDirectory::Interfaces() {
     // Made when first asked for: each one listens for its devices from then on.
+    // A provider that fails here leaves nothing half made: the next call tries again.
     std::call_once(m_interfacesMade, [this] {
+        std::vector<std::shared_ptr<InterfaceObject>> made;
         for (CameraProvider* provider : Providers())
             for (const auto& iface : provider->Interfaces())
-                m_interfaces.push_back(std::make_shared<InterfaceObject>(*provider, iface));
+                made.push_back(std::make_shared<InterfaceObject>(*provider, iface));
+        m_interfaces = std::move(made);
     });
     return m_interfaces;
 }
