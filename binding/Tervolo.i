@@ -15,7 +15,7 @@
 %include "frame/strings.i"
 %include "frame/smart_pointers.i"
 %include "genapi/constants_gcutilities.i"
-%include "devices/constants_late.i"
+%include "devices/constants_transport_inference_version_utility.i"
 %include "genapi/genapi.i"
 %include "images/chunk_data.i"
 %include "images/images.i"

@@ -25,6 +25,7 @@
 }
 %include "Corvane/CameraBase.h"
 %include "Corvane/Camera.h"
+TERVOLO_BASEPTR_RECEIVER(%arg(Corvane::BasePtr<Corvane::Camera, Corvane::ICameraBase>), "Camera,ICameraBase")
 %template(_SWIG_CamPtr) Corvane::BasePtr<Corvane::Camera, Corvane::ICameraBase>;
 %include "Corvane/CameraPtr.h"
 
@@ -34,7 +35,7 @@
 TERVOLO_INDEX_ERRORS(Corvane::ICameraList::__getitem__)
 %extend Corvane::ICameraList {
   Corvane::CameraPtr __getitem__(size_t i) {
-    if (i > 0xFFFFFFFFu) throw Corvane::Exception(__LINE__, "Tervolo_wrap", "__getitem__", "index too large", Corvane::CORVANE_ERR_INVALID_INDEX);
+    if (i > 0xFFFFFFFFu) throw Corvane::Exception(__LINE__, Corvane::BindingLiterals::kWrapperSource, "__getitem__", "index too large", Corvane::CORVANE_ERR_INVALID_INDEX);
     return (*$self)[static_cast<unsigned int>(i)];
   }
   unsigned int __len__() const { return $self->GetSize(); }

@@ -10,6 +10,7 @@
 %nodefaultctor Corvane::IInterface;
 %immutable Corvane::IInterface::TLInterface;
 %include "Corvane/Interface.h"
+TERVOLO_BASEPTR_RECEIVER(Corvane::BasePtr<Corvane::IInterface>, "IInterface")
 %template(_SWIG_IFacePtr) Corvane::BasePtr<Corvane::IInterface>;
 %include "Corvane/InterfacePtr.h"
 
@@ -19,7 +20,7 @@
 TERVOLO_INDEX_ERRORS(Corvane::IInterfaceList::__getitem__)
 %extend Corvane::IInterfaceList {
   Corvane::InterfacePtr __getitem__(size_t i) {
-    if (i > 0xFFFFFFFFu) throw Corvane::Exception(__LINE__, "Tervolo_wrap", "__getitem__", "index too large", Corvane::CORVANE_ERR_INVALID_INDEX);
+    if (i > 0xFFFFFFFFu) throw Corvane::Exception(__LINE__, Corvane::BindingLiterals::kWrapperSource, "__getitem__", "index too large", Corvane::CORVANE_ERR_INVALID_INDEX);
     return (*$self)[static_cast<unsigned int>(i)];
   }
   unsigned int __len__() const { return $self->GetSize(); }

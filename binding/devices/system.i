@@ -9,5 +9,6 @@
 %newobject Corvane::System::GetInstance;
 %include "Corvane/System.h"
 
+TERVOLO_BASEPTR_RECEIVER(Corvane::BasePtr<Corvane::ISystem>, "ISystem")
 %template(_SWIG_SysPtr) Corvane::BasePtr<Corvane::ISystem>;
 %include "Corvane/SystemPtr.h"

@@ -31,7 +31,7 @@ TERVOLO_DIRECTOR_METHOD(Corvane::DeviceEventHandler::GetDeviceEventName)
 
 // The payload accessor hands out bytes through NumPy instead of a raw address.
 %ignore Corvane::EventHandler::GetEventPayloadData;
-%include "SWIG/EventHandler.i"
+%include "events/payload_data.i"
 
 %include "Corvane/EventHandler.h"
 

@@ -5,6 +5,7 @@
 
 %nodefaultctor Corvane::LoggingEventData;
 %include "Corvane/LoggingEventData.h"
+TERVOLO_BASEPTR_RECEIVER(Corvane::BasePtr<Corvane::LoggingEventData>, "LoggingEventData")
 %template(_SWIG_LogPtr) Corvane::BasePtr<Corvane::LoggingEventData>;
 %include "Corvane/LoggingEventDataPtr.h"
 

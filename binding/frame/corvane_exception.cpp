@@ -48,7 +48,8 @@ void RaiseCorvaneException(const Corvane::Exception& error) {
 
 void RaiseUnexpected(int line, const char* function, const char* what, Corvane::Error code) {
     const std::string message = std::string(function) + " failed: " + (what ? what : "an unknown error");
-    RaiseCorvaneException(Corvane::Exception(line, "Tervolo_wrap", function, "Jul  7 2022", "09:11:27",
+    namespace literals = Corvane::BindingLiterals;
+    RaiseCorvaneException(Corvane::Exception(line, literals::kWrapperSource, function, literals::kBuildDate, literals::kBuildTime,
                                              message.c_str(), code));
 }
 

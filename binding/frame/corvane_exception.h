@@ -3,6 +3,7 @@
 
 #include <Python.h>
 
+#include "Corvane/BindingLiterals.h"
 #include "Corvane/Exception.h"
 
 namespace tervolo {

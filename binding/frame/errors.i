@@ -6,8 +6,7 @@
 %{
 namespace tervolo {
 // The error of a failed call, from the exception being handled: one function for every
-// wrapper instead of six handlers compiled into each (the line numbers are those the errors
-// have always carried).
+// wrapper instead of six handlers compiled into each.
 inline void TranslateCallException(const char *symname) {
   try {
     throw;
@@ -16,11 +15,11 @@ inline void TranslateCallException(const char *symname) {
   } catch (const Corvane::Exception& e) {
     if (!tervolo::IsInterruptedWait(e)) tervolo::RaiseCorvaneException(e);
   } catch (const std::bad_alloc&) {
-    tervolo::RaiseUnexpected(16, symname, "not enough memory", Corvane::CORVANE_ERR_OUT_OF_MEMORY);
+    tervolo::RaiseUnexpected(Corvane::BindingLiterals::kLineUnexpectedOutOfMemory, symname, "not enough memory", Corvane::CORVANE_ERR_OUT_OF_MEMORY);
   } catch (const std::exception& e) {
-    tervolo::RaiseUnexpected(19, symname, e.what(), Corvane::CORVANE_ERR_ERROR);
+    tervolo::RaiseUnexpected(Corvane::BindingLiterals::kLineUnexpectedStdException, symname, e.what(), Corvane::CORVANE_ERR_ERROR);
   } catch (...) {
-    tervolo::RaiseUnexpected(24, symname, "an unknown error", Corvane::CORVANE_ERR_ERROR);
+    tervolo::RaiseUnexpected(Corvane::BindingLiterals::kLineUnexpectedUnknown, symname, "an unknown error", Corvane::CORVANE_ERR_ERROR);
   }
 }
 }  // namespace tervolo

@@ -71,7 +71,9 @@ public:
     std::string message = std::string(function) + ": the memory given holds " + std::to_string(m_size) +
                           " bytes, fewer than the " + std::to_string(length) +
                           " claimed; pass a bytes-like object (bytes, bytearray, a NumPy array) of that size";
-    RaiseCorvaneException(Corvane::Exception(__LINE__, "Tervolo_wrap", function, "Jul  7 2022", "09:11:27",
+    namespace literals = Corvane::BindingLiterals;
+    RaiseCorvaneException(Corvane::Exception(__LINE__, literals::kWrapperSource, function, literals::kBuildDate,
+                                             literals::kBuildTime,
                                              message.c_str(), Corvane::CORVANE_ERR_BUFFER_TOO_SMALL));
     return false;
   }

@@ -5,16 +5,9 @@
 %feature("director") NodeCallback;
 TERVOLO_DIRECTOR_METHOD(NodeCallback::CallbackFunction)
 
-// The abstract callback that a node stores (the argument of INode::RegisterCallback).
-namespace Corvane {
-namespace GenApi {
-class CNodeCallback {
-public:
-  virtual ~CNodeCallback();
-  virtual void Destroy() = 0;
-};
-}
-}
+// The abstract callback that a node stores (the argument of INode::RegisterCallback) is a
+// registered type only, with no Python class: Python registers through NodeCallback, and the
+// node disposes of its callbacks itself.
 
 // A callback is never called once its object is gone: its end undoes every registration it
 // still has.

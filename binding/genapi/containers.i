@@ -5,7 +5,7 @@
 namespace tervolo {
 
 static void ThrowOutOfRange(const char *function, const char *message) {
-  throw Corvane::Exception(__LINE__, "Tervolo_wrap", function, message, Corvane::GENICAM_ERR_OUT_OF_RANGE);
+  throw Corvane::Exception(__LINE__, Corvane::BindingLiterals::kWrapperSource, function, message, Corvane::GENICAM_ERR_OUT_OF_RANGE);
 }
 
 template <class Vector>

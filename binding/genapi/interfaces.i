@@ -144,6 +144,9 @@ protected:
 %include "Corvane/GenApi/IRegister.h"
 %include "Corvane/GenApi/INodeMap.h"
 %include "Corvane/GenApi/INodeMapDyn.h"
+// The version record has no destructor entry of its own; its proxy frees it (see genapi.i).
+%nodefaultdtor Corvane::GenICam::Version_t;
+TERVOLO_RELEASED_BY_EXTRAS(Corvane::GenICam::Version_t)
 %include "Corvane/GenICam/Version.h"
 %include "Corvane/GenApi/IDeviceInfo.h"
 %include "Corvane/GenApi/IDestroy.h"

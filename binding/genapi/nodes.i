@@ -19,8 +19,16 @@ TERVOLO_NO_CONSTRUCTOR(FloatRegNode)
 TERVOLO_NO_CONSTRUCTOR(StringRegNode)
 TERVOLO_NO_CONSTRUCTOR(CSelectorSet)
 %ignore Corvane::GenApi::IntegerNode::operator=;
+// The boolean node reads its value through IBoolean's call operator, not one of its own.
+%ignore Corvane::GenApi::BooleanNode::operator();
 %ignore Corvane::GenApi::FloatNode::operator=;
 %ignore Corvane::GenApi::StringNode::operator=;
 %ignore Corvane::GenApi::BooleanNode::operator=;
 %ignore Corvane::GenApi::EnumNode::operator=;
 %include "Corvane/GenApi/Nodes.h"
+
+// A node compares with the null value (0) the way INode does.
+%extend Corvane::GenApi::Node {
+  bool operator==(int nullPtr) const { return static_cast<const Corvane::GenApi::INode &>(*$self) == nullPtr; }
+  bool operator!=(int nullPtr) const { return static_cast<const Corvane::GenApi::INode &>(*$self) != nullPtr; }
+}

@@ -90,6 +90,8 @@ TERVOLO_CPOINTER(CDeviceInfoPtr, IDeviceInfo, INodeMap)
             if owner is not None:
                 self._owner = owner
 %}
+// Destroyed through the destructor of its template base (virtual), which its proxy inherits.
+%nodefaultdtor Corvane::GenApi::CFloatPtr;
 namespace Corvane {
 namespace GenApi {
 class CFloatPtr : public CPointer<IFloat, IBase> {

@@ -1,4 +1,22 @@
 // The text forms of the GenApi enumerations and the GenICam utility functions.
+// The enumeration text classes are static namespaces: no destructor entry (see genapi.i).
+%define TERVOLO_TEXT_CLASS(Class)
+%nodefaultdtor Corvane::GenApi::Class;
+TERVOLO_RELEASED_BY_EXTRAS(Corvane::GenApi::Class)
+%enddef
+TERVOLO_TEXT_CLASS(ESignClass)
+TERVOLO_TEXT_CLASS(EEndianessClass)
+TERVOLO_TEXT_CLASS(ERepresentationClass)
+TERVOLO_TEXT_CLASS(EVisibilityClass)
+TERVOLO_TEXT_CLASS(EAccessModeClass)
+TERVOLO_TEXT_CLASS(ECachingModeClass)
+TERVOLO_TEXT_CLASS(ENameSpaceClass)
+TERVOLO_TEXT_CLASS(EYesNoClass)
+TERVOLO_TEXT_CLASS(EStandardNameSpaceClass)
+TERVOLO_TEXT_CLASS(ESlopeClass)
+TERVOLO_TEXT_CLASS(EDisplayNotationClass)
+TERVOLO_TEXT_CLASS(EInputDirectionClass)
+TERVOLO_TEXT_CLASS(EGenApiSchemaVersionClass)
 %include "Corvane/GenApi/EnumClasses.h"
 
 // Tokenize's delimiters are text, taken like every other text argument.

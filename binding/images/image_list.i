@@ -24,7 +24,7 @@ TERVOLO_INDEX_ERRORS(Corvane::IImageList::__getitem__)
 %extend Corvane::IImageList {
   Corvane::ImagePtr __getitem__(size_t i) {
     if (i > 0xFFFFFFFFu)
-      throw Corvane::Exception(__LINE__, "Tervolo_wrap", "__getitem__", "index too large", Corvane::CORVANE_ERR_INVALID_INDEX);
+      throw Corvane::Exception(__LINE__, Corvane::BindingLiterals::kWrapperSource, "__getitem__", "index too large", Corvane::CORVANE_ERR_INVALID_INDEX);
     return (*$self)[static_cast<unsigned int>(i)];
   }
   unsigned int __len__() const { return $self->GetSize(); }

@@ -8,7 +8,7 @@
 // declarations only need its name.
 namespace Corvane { enum PixelFormatEnums : int; }
 
-%include "SWIG/Image.i"
+%include "images/ndarray_bridge.i"
 // The option records of Save, known before the image classes that take them. Overload
 // resolution tries the record forms (pointer checks) before the format number (an int).
 %include "images/file_options.i"
@@ -21,10 +21,13 @@ namespace Corvane { enum PixelFormatEnums : int; }
 %warnfilter(403) Corvane::Image;
 %nodefaultctor Corvane::IImage;
 %nodefaultctor Corvane::Image;
+// Image reaches the statistics through the IImage entries, which accept it.
+%ignore Corvane::Image::CalculateStatistics;
 %include "Corvane/IImage.h"
 %include "Corvane/Image.h"
 // The default colour processing is process-wide: reached through any image pointer, a null
 // one included, without dereferencing it.
+TERVOLO_BASEPTR_RECEIVER(Corvane::BasePtr<Corvane::IImage>, "IImage")
 %extend Corvane::BasePtr<Corvane::IImage> {
   void SetDefaultColorProcessing(Corvane::ColorProcessingAlgorithm defaultMethod) {
     Corvane::IImage::SetDefaultColorProcessing(defaultMethod);

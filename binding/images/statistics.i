@@ -68,8 +68,9 @@ private:
 
 inline ChannelStatistics::ChannelStatistics(IImage* image, StatisticsChannel statisticsChannel) {
   if (image == nullptr)
-    throw Corvane::Exception(__LINE__, "Tervolo_wrap", "ChannelStatistics::ChannelStatistics", "Jul  7 2022",
-                             "09:11:27", "The image is a null pointer.", Corvane::CORVANE_ERR_INVALID_PARAMETER);
+    throw Corvane::Exception(__LINE__, Corvane::BindingLiterals::kWrapperSource, "ChannelStatistics::ChannelStatistics",
+                             Corvane::BindingLiterals::kBuildDate, Corvane::BindingLiterals::kBuildTime,
+                             "The image is a null pointer.", Corvane::CORVANE_ERR_INVALID_PARAMETER);
   Corvane::ImageStatistics statistics;
   statistics.SetChannelStatus(statisticsChannel, true);
   image->CalculateStatistics(statistics);
@@ -84,7 +85,9 @@ inline ChannelStatistics::ChannelStatistics(IImage* image, StatisticsChannel sta
   if (array == NULL) {
     PyErr_Clear();
     PyGILState_Release(gil);
-    throw Corvane::Exception(5578, "Tervolo_wrap", "ChannelStatistics::ChannelStatistics", "Jul  7 2022", "09:11:27",
+    throw Corvane::Exception(Corvane::BindingLiterals::kLineStatisticsOutOfMemory, Corvane::BindingLiterals::kWrapperSource,
+                             "ChannelStatistics::ChannelStatistics", Corvane::BindingLiterals::kBuildDate,
+                             Corvane::BindingLiterals::kBuildTime,
                              "Unable to allocate memory.", Corvane::CORVANE_ERR_OUT_OF_MEMORY);
   }
   if (length > 0) std::memcpy(PyArray_DATA((PyArrayObject*)array), counts, (size_t)length * sizeof(int));

@@ -13,8 +13,7 @@
 #include "Corvane/GenApi/INodeMap.h"
 #include "Corvane/GenApi/IRegister.h"
 #include "Corvane/GenApi/IString.h"
-#include "system/CameraDevice.h"
-#include "system/CameraDirectory.h"
+#include "internal/CameraPlugging.h"
 
 namespace CorvUpdate::detail {
 
@@ -62,16 +61,16 @@ void OpenFirmwareFile(GenApi::INodeMap& map, const char* mode) {
 class RebootWatch {
 public:
     explicit RebootWatch(const std::string& serial) : m_state(std::make_shared<State>()) {
-        m_listener = Corvane::detail::CameraDirectory::Instance().AddListener(
-            [state = m_state, serial](const Corvane::detail::DeviceIdentity& identity, bool plugged) {
-                if (identity.serialNumber != serial) return;
+        m_listener = Corvane::detail::WatchPlugs(
+            [state = m_state, serial](const std::string& serialNumber, bool plugged) {
+                if (serialNumber != serial) return;
                 std::lock_guard lock(state->mutex);
                 if (!plugged) state->removed = true;
                 if (plugged && state->removed) state->arrived = true;
                 state->changed.notify_all();
             });
     }
-    ~RebootWatch() { Corvane::detail::CameraDirectory::Instance().RemoveListener(m_listener); }
+    ~RebootWatch() { Corvane::detail::StopWatchingPlugs(m_listener); }
     RebootWatch(const RebootWatch&) = delete;
     RebootWatch& operator=(const RebootWatch&) = delete;
     bool WaitForReturn() {
@@ -111,10 +110,10 @@ UpdateClaim::~UpdateClaim() {
 }
 
 std::string PrepareTarget(const std::shared_ptr<Corvane::Camera>& camera, UpdateTarget& target) {
-    auto& device = camera->Device();
+    const auto name = Corvane::detail::NameOf(*camera);
     target.camera = camera;
-    target.serial = device.Identity().serialNumber;
-    target.model = device.Identity().modelName;
+    target.serial = name.serialNumber;
+    target.model = name.modelName;
     target.claim = std::make_unique<UpdateClaim>(target.serial);
     if (!target.claim->Held()) return "camera " + target.serial + " is already being updated";
     try {

@@ -9,8 +9,7 @@
 #include "Corvane/Exception.h"
 #include "FirmwareFile.h"
 #include "Reporter.h"
-#include "system/CameraDevice.h"
-#include "system/CameraDirectory.h"
+#include "internal/CameraPlugging.h"
 
 namespace CorvUpdate::detail {
 
@@ -29,10 +28,10 @@ bool IsDowngrade(const std::string& current, const Format::Header& header) {
 // The cameras the options name; returns the fault or "".
 std::string SelectCameras(const UpdateOptions& options, const FirmwareFile& image,
                           std::vector<std::shared_ptr<Corvane::Camera>>& cameras) {
-    const auto plugged = Corvane::detail::CameraDirectory::Instance().PluggedCameras();
+    const auto plugged = Corvane::detail::PluggedCameras();
     if (options.serial) {
         for (const auto& camera : plugged)
-            if (camera->Device().Identity().serialNumber == *options.serial) cameras.push_back(camera);
+            if (Corvane::detail::NameOf(*camera).serialNumber == *options.serial) cameras.push_back(camera);
         if (cameras.empty()) return "no camera with serial " + *options.serial + " is connected";
     } else if (options.index) {
         if (*options.index >= plugged.size())
@@ -41,7 +40,7 @@ std::string SelectCameras(const UpdateOptions& options, const FirmwareFile& imag
         cameras.push_back(plugged[*options.index]);
     } else {
         for (const auto& camera : plugged)
-            if (MatchesModel(image.header.modelPattern, camera->Device().Identity().modelName)) cameras.push_back(camera);
+            if (MatchesModel(image.header.modelPattern, Corvane::detail::NameOf(*camera).modelName)) cameras.push_back(camera);
         if (cameras.empty()) return "no connected camera is a '" + image.header.modelPattern + "'";
     }
     return {};

@@ -1,5 +1,6 @@
 #include "FrameEncoder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 

@@ -6,6 +6,7 @@
 #include <numpy/arrayobject.h>
 
 #include "pixel_view.h"
+#include "records.h"
 #include "settings_text.h"
 
 namespace {
@@ -19,6 +20,8 @@ PyMethodDef g_methods[] = {
      "pixel_view(image) -> ndarray: a read-only view of the image's own pixel buffer."},
     {"defer_release", tervolo_native::DeferRelease, METH_VARARGS,
      "defer_release(image) -> bool: True when views hold the image; it is released after the last one."},
+    {"release_record", tervolo_native::ReleaseRecord, METH_O,
+     "release_record(obj): frees the Version_t or enumeration text object a pointer object holds."},
     {nullptr, nullptr, 0, nullptr}};
 
 PyModuleDef g_module = {PyModuleDef_HEAD_INIT, "_native", "Native helpers of the Tervolo extras.", -1, g_methods};

@@ -1,6 +1,9 @@
 """The virtual camera's file system through its node map: user sets as files (read, replaced,
 refused when unsound, reset by Delete), the user data file kept like flash, its capacity."""
 import gc
+import pathlib
+import re
+import threading
 import zlib
 
 import numpy as np
@@ -223,6 +226,14 @@ def test_writing_past_the_capacity_fails_and_loses_nothing(cam, file, limit):
     assert read_file(cam, file) == before
 
 
+def test_the_readme_gives_the_user_files_real_capacity():
+    # The limit above is the one the camera enforces; the user guide must state the same number.
+    readme = (pathlib.Path(__file__).resolve().parents[2] / "README.md").read_text()
+    row = next(line for line in readme.splitlines() if line.startswith("| `UserFile1` |"))
+    stated = re.search(r"at most ([\d,]+) bytes", row)
+    assert stated and int(stated.group(1).replace(",", "")) == CAPACITY, row
+
+
 def test_serial_port_is_no_file(cam):
     for mode in ("Read", "Write"):
         assert open_file(cam, "SerialPort0", mode) == ("Failure", 0)
@@ -250,3 +261,26 @@ def test_write_file_raises_when_refused_and_keeps_the_file(cam):
     assert read_file(cam, "UserSet0") == before
     with pytest.raises(ValueError, match="no camera file 'SerialPort0'"):
         cam.read_file("SerialPort0")
+
+
+def test_threads_sharing_a_camera_move_whole_files_and_leave_none_open(cam):
+    # Each writer its own content, over several blocks: a session mixed with another's shows.
+    contents = [bytes([n]) * (20 * BLOCK + 7 * n) for n in range(1, 5)]
+    failures = []
+
+    def work(n):
+        try:
+            for _ in range(8):
+                cam.write_file("UserFile1", contents[n])
+                assert cam.read_file("UserFile1") in contents
+        except BaseException as error:  # noqa: BLE001 - reported below, with the thread's number
+            failures.append((n, repr(error)))
+
+    threads = [threading.Thread(target=work, args=(n,)) for n in range(4)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    assert failures == []
+    assert open_file(cam, "UserFile1", "Read") == ("Success", 0)  # nothing was left open
+    assert operation(cam, "Close") == ("Success", 0)

@@ -104,3 +104,10 @@ def test_collected_callback_is_never_called(isolated):
     """)
     assert result.returncode == 0, result.stderr
     assert "calls []" in result.stdout
+
+
+def test_deregistration_error_reports_the_binding_as_its_origin():
+    with pytest.raises(CorvaneException, match="Callback function already deregistered."):
+        Tervolo.DeregisterNodeCallback(Recorder())
+    assert ("(Tervolo_wrap, line 5454, NodeCallback::GetCallbackAddr, built Jul  7 2022 09:11:27)"
+            in CorvaneException.fullmessage)

@@ -95,5 +95,47 @@ def test_utilities(tmp_path):
     Tervolo.SetGenICamCacheFolder(str(tmp_path))
     assert Tervolo.GetGenICamCacheFolder() == str(tmp_path)
     assert isinstance(Tervolo.GetModulePathFromFunction(None), str)
+    # Without an address: the SDK library's own file.
+    assert os.path.basename(Tervolo.GetModulePathFromFunction(None)).startswith("libCorvane")
     with pytest.raises(CorvaneException):
         Tervolo.ThrowBadAlloc()
+
+
+# Classes without a destructor entry of their own: what their constructor makes is still freed
+# with its pointer object (the float pointer through its template base), quietly.
+@pytest.mark.parametrize("cls", ["Version_t", "EAccessModeClass", "EGenApiSchemaVersionClass", "CFloatPtr"])
+def test_objects_without_a_destructor_entry_are_freed(isolated, cls):
+    result = isolated(f"""
+        import Tervolo
+
+        def resident_pages():
+            return int(open("/proc/self/statm").read().split()[1])
+
+        for _ in range(20000):
+            Tervolo.{cls}()
+        before = resident_pages()
+        for _ in range(300000):
+            Tervolo.{cls}()
+        print("growth", (resident_pages() - before) * 4096)
+    """)
+    assert result.returncode == 0, result.stderr
+    assert "leak" not in result.stdout
+    growth = int(result.stdout.split()[-1])
+    assert growth < 3_000_000  # 300,000 lost objects would be about 10 MB
+
+
+def test_record_release_refuses_a_live_record(isolated):
+    result = isolated("""
+        import Tervolo
+        from _tervolo import _native
+        version = Tervolo.Version_t()
+        try:
+            _native.release_record(version.this)
+        except TypeError as e:
+            print("refused:", e)
+        version.Major = 7
+        print(version.Major)
+    """)
+    assert result.returncode == 0, result.stderr
+    assert "refused: release_record runs only as the destructor" in result.stdout
+    assert result.stdout.split()[-1] == "7"

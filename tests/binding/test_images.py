@@ -35,7 +35,7 @@ def test_default_factory_and_accessors():
 
 def test_three_families_name_their_receiver_in_errors():
     for function, kind in (("IImage_GetWidth", "Corvane::IImage const *"), ("Image_GetWidth", "Corvane::Image const *"),
-                           ("_SWIG_ImgPtr_GetWidth", "Corvane::BasePtr< Corvane::IImage > const *")):
+                           ("_SWIG_ImgPtr_GetWidth", "Corvane::BasePtr< IImage > const *")):
         with pytest.raises(TypeError) as info:
             getattr(_Tervolo, function)(1)
         assert str(info.value) == f"in method '{function}', argument 1 of type '{kind}'"
@@ -125,3 +125,25 @@ def test_file_errors_are_corvane_exceptions(tmp_path):
 def test_status_descriptions():
     assert Tervolo.Image.GetImageStatusDescription(Tervolo.IMAGE_MISSING_PACKETS) == "Image has missing packets."
     assert Tervolo.Image.GetImageStatusDescription(12345) is None
+
+
+@pytest.mark.parametrize("make, documented", [
+    (lambda: Tervolo.Image.Create(0, 4, 0, 0, MONO8, np.zeros(4, np.uint8)), Tervolo.Image.Create),
+    (lambda: Tervolo.Image.Create(4, 0, 0, 0, MONO8, np.zeros(4, np.uint8), Tervolo.PAYLOAD_TYPE_IMAGE, 0),
+     Tervolo.Image.Create),
+    (lambda: reset(Tervolo.Image.Create(), 0, 0, 0, 0, RGB8), Tervolo.IImage.ResetImage),
+    (lambda: reset(Tervolo.Image.Create(), 0, 3, 0, 0, MONO8, np.zeros(4, np.uint8)), Tervolo.IImage.ResetImage),
+])
+def test_zero_sizes_give_an_empty_image_as_documented(tmp_path, make, documented):
+    image = make()
+    assert image.GetImageSize() == 0 and 0 in (image.GetWidth(), image.GetHeight())
+    doc = " ".join(documented.__doc__.split())
+    assert "a zero size gives an empty image" in doc and "for a zero size," not in doc
+    with pytest.raises(Tervolo.CorvaneException, match="no pixels|nothing to save"):
+        image.Save(str(tmp_path / "empty.png"))
+    assert not (tmp_path / "empty.png").exists()
+
+
+def reset(image, *args):
+    image.ResetImage(*args)
+    return image

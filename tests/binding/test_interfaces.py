@@ -65,6 +65,15 @@ def test_cameras_and_transport_layer_map_of_each_interface(system, interface_id,
     assert iface.IsInUse() is False
 
 
+@pytest.mark.parametrize("serial, transport", [("21000001", "GigEVision"), ("21000002", "USB3Vision")])
+def test_device_info_names_the_transport_its_interface_has(system, serial, transport):
+    camera = system.GetCameras().GetBySerial(serial)
+    assert camera.TLDevice.DeviceType.ToString() == transport
+    assert camera.TLDevice.DeviceType.GetValue() == getattr(Tervolo, "DeviceType_" + transport)
+    # A transport layer whose interfaces differ in transport is mixed.
+    assert system.TLSystem.TLType.ToString() == "Mixed"
+
+
 def test_clearing_interfaces_refused_while_a_camera_is_held(system):
     interfaces = system.GetInterfaces()
     cameras = interfaces[0].GetCameras()

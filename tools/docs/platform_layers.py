@@ -3,7 +3,7 @@
 
 Needs Graphviz's `dot` (Debian package graphviz). Run from anywhere:
     python3 tools/docs/platform_layers.py
-The layer order is the one tools/check_layers.py enforces; the figure shows which layer may
+The layer order is the one tools/layering/check_includes.py enforces; the figure shows which layer may
 include which (arrows point down, from the includer to what it includes).
 """
 import shutil

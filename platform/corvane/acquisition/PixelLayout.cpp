@@ -7,6 +7,7 @@
 
 #include "acquisition/RowKernels.h"
 #include "core/Throw.h"
+#include "images/PixelFormatInfo.h"
 
 namespace Corvane::detail {
 namespace {
@@ -14,90 +15,113 @@ namespace {
 using CfaTable = std::array<std::array<uint8_t, 2>, 2>;
 constexpr CfaTable kRG{{{0, 1}, {1, 2}}}, kGR{{{1, 0}, {2, 1}}}, kGB{{{1, 2}, {0, 1}}}, kBG{{{2, 1}, {1, 0}}};
 
-PixelLayout Mono(PixelFormatEnums f, SampleStorage storage, unsigned bits) {
+// Storage, sample size and colour filter come from the image code's table of pixel formats
+// (images/PixelFormats.inc); the camera adds only which formats it produces and, for the
+// full-colour ones, the order of the stored channels.
+unsigned SampleBits(PixelFormatIntType type) {
+    switch (type) {
+    case IntType_UINT10: case IntType_UINT10p: case IntType_UINT10P: return 10;
+    case IntType_UINT12: case IntType_UINT12p: case IntType_UINT12P: return 12;
+    case IntType_UINT14: return 14;
+    case IntType_UINT16: return 16;
+    default: return 8;
+    }
+}
+
+// One sample a pixel: mono, polarised (raw samples, as the polarised scene renders them) or
+// behind a Bayer filter.
+PixelLayout Raw(PixelFormatEnums f) {
+    const PixelFormatInfo& info = PixelFormatInfoOf(f);
     PixelLayout l{};
     l.format = f;
     l.kind = PixelKind::Mono;
-    l.storage = storage;
-    l.sampleBits = bits;
-    switch (storage) {
-    case SampleStorage::Unpacked8: l.bitsPerPixel = 8, l.pixelsPerGroup = 1; break;
-    case SampleStorage::Unpacked16: l.bitsPerPixel = 16, l.pixelsPerGroup = 1; break;
-    case SampleStorage::LsbPacked: l.bitsPerPixel = bits, l.pixelsPerGroup = bits == 10 ? 4 : 2; break;
-    case SampleStorage::GigEPacked: l.bitsPerPixel = 12, l.pixelsPerGroup = 2; break;
+    l.sampleBits = SampleBits(info.intType);
+    l.bitsPerPixel = info.bitsPerPixel;
+    switch (info.packing) {
+    case PixelPacking::LsbPacked:
+        l.storage = SampleStorage::LsbPacked, l.pixelsPerGroup = l.sampleBits == 10 ? 4 : 2;
+        break;
+    case PixelPacking::GigEPacked: l.storage = SampleStorage::GigEPacked, l.pixelsPerGroup = 2; break;
+    default:
+        l.storage = info.bitsPerPixel == 8 ? SampleStorage::Unpacked8 : SampleStorage::Unpacked16;
+        l.pixelsPerGroup = 1;
+        break;
+    }
+    const CfaTable* cfa = nullptr;
+    switch (info.colorFilter) {
+    case ColorFilter::BayerRG: cfa = &kRG; break;
+    case ColorFilter::BayerGR: cfa = &kGR; break;
+    case ColorFilter::BayerGB: cfa = &kGB; break;
+    case ColorFilter::BayerBG: cfa = &kBG; break;
+    default: break;
+    }
+    if (cfa) {
+        l.kind = PixelKind::Bayer;
+        l.cfa = *cfa;
+        l.pixelsPerGroup = std::max(l.pixelsPerGroup, 2u);
     }
     return l;
 }
 
-PixelLayout Bayer(PixelFormatEnums f, SampleStorage storage, unsigned bits, const CfaTable& cfa) {
-    PixelLayout l = Mono(f, storage, bits);
-    l.kind = PixelKind::Bayer;
-    l.cfa = cfa;
-    l.pixelsPerGroup = std::max(l.pixelsPerGroup, 2u);
-    return l;
-}
-
-PixelLayout Rgb(PixelFormatEnums f, std::array<uint8_t, 4> order, unsigned stored) {
+// 8-bit channels; `order` names the source channel of each stored byte (alpha stored as 255).
+PixelLayout Rgb(PixelFormatEnums f, std::array<uint8_t, 4> order) {
+    const PixelFormatInfo& info = PixelFormatInfoOf(f);
     PixelLayout l{};
     l.format = f;
     l.kind = PixelKind::Rgb;
     l.storage = SampleStorage::Unpacked8;
     l.sampleBits = 8;
-    l.bitsPerPixel = 8 * stored;
+    l.bitsPerPixel = info.bitsPerPixel;
     l.pixelsPerGroup = 1;
     l.channelOrder = order;
-    l.channelsStored = stored;
+    l.channelsStored = info.channels;
     return l;
 }
 
 PixelLayout Yuv(PixelFormatEnums f, YuvOrder order) {
+    const PixelFormatInfo& info = PixelFormatInfoOf(f);
     PixelLayout l{};
     l.format = f;
     l.kind = PixelKind::Yuv;
     l.storage = SampleStorage::Unpacked8;
     l.sampleBits = 8;
-    const bool subsampled = order == YuvOrder::YUYV || order == YuvOrder::UYVY;
-    l.bitsPerPixel = subsampled ? 16 : 24;
-    l.pixelsPerGroup = subsampled ? 2 : 1;
+    l.bitsPerPixel = info.bitsPerPixel;
+    // Chroma shared by a pair of pixels: a row holds whole pairs.
+    l.pixelsPerGroup = order == YuvOrder::YUYV || order == YuvOrder::UYVY ? 2 : 1;
     l.yuv = order;
     return l;
 }
 
-#define CORVANE_BAYER_SET(Order, table)                                                  \
-    Bayer(PixelFormat_Bayer##Order##8, SampleStorage::Unpacked8, 8, table),              \
-        Bayer(PixelFormat_Bayer##Order##10, SampleStorage::Unpacked16, 10, table),       \
-        Bayer(PixelFormat_Bayer##Order##12, SampleStorage::Unpacked16, 12, table),       \
-        Bayer(PixelFormat_Bayer##Order##16, SampleStorage::Unpacked16, 16, table),       \
-        Bayer(PixelFormat_Bayer##Order##10p, SampleStorage::LsbPacked, 10, table),       \
-        Bayer(PixelFormat_Bayer##Order##12p, SampleStorage::LsbPacked, 12, table),       \
-        Bayer(PixelFormat_Bayer##Order##10Packed, SampleStorage::GigEPacked, 10, table), \
-        Bayer(PixelFormat_Bayer##Order##12Packed, SampleStorage::GigEPacked, 12, table)
+#define CORVANE_BAYER_SET(Order)                                                                              \
+    Raw(PixelFormat_Bayer##Order##8), Raw(PixelFormat_Bayer##Order##10), Raw(PixelFormat_Bayer##Order##12),   \
+        Raw(PixelFormat_Bayer##Order##16), Raw(PixelFormat_Bayer##Order##10p), Raw(PixelFormat_Bayer##Order##12p), \
+        Raw(PixelFormat_Bayer##Order##10Packed), Raw(PixelFormat_Bayer##Order##12Packed)
 
+// The formats the virtual camera produces.
 const std::vector<PixelLayout>& Layouts() {
     static const std::vector<PixelLayout> layouts{
-        Mono(PixelFormat_Mono8, SampleStorage::Unpacked8, 8),
-        Mono(PixelFormat_Mono10, SampleStorage::Unpacked16, 10),
-        Mono(PixelFormat_Mono12, SampleStorage::Unpacked16, 12),
-        Mono(PixelFormat_Mono14, SampleStorage::Unpacked16, 14),
-        Mono(PixelFormat_Mono16, SampleStorage::Unpacked16, 16),
-        Mono(PixelFormat_Mono10p, SampleStorage::LsbPacked, 10),
-        Mono(PixelFormat_Mono12p, SampleStorage::LsbPacked, 12),
-        Mono(PixelFormat_Mono10Packed, SampleStorage::GigEPacked, 10),
-        Mono(PixelFormat_Mono12Packed, SampleStorage::GigEPacked, 12),
-        // Polarised sensors: raw samples, one a pixel, as the polarised scene renders them.
-        Mono(PixelFormat_Polarized8, SampleStorage::Unpacked8, 8),
-        Mono(PixelFormat_Polarized16, SampleStorage::Unpacked16, 16),
-        Mono(PixelFormat_BayerRGPolarized8, SampleStorage::Unpacked8, 8),
-        Mono(PixelFormat_BayerRGPolarized16, SampleStorage::Unpacked16, 16),
-        CORVANE_BAYER_SET(RG, kRG),
-        CORVANE_BAYER_SET(GR, kGR),
-        CORVANE_BAYER_SET(GB, kGB),
-        CORVANE_BAYER_SET(BG, kBG),
-        Rgb(PixelFormat_RGB8, {0, 1, 2, 0}, 3),
-        Rgb(PixelFormat_RGB8Packed, {0, 1, 2, 0}, 3),
-        Rgb(PixelFormat_BGR8, {2, 1, 0, 0}, 3),
-        Rgb(PixelFormat_RGBa8, {0, 1, 2, 3}, 4),
-        Rgb(PixelFormat_BGRa8, {2, 1, 0, 3}, 4),
+        Raw(PixelFormat_Mono8),
+        Raw(PixelFormat_Mono10),
+        Raw(PixelFormat_Mono12),
+        Raw(PixelFormat_Mono14),
+        Raw(PixelFormat_Mono16),
+        Raw(PixelFormat_Mono10p),
+        Raw(PixelFormat_Mono12p),
+        Raw(PixelFormat_Mono10Packed),
+        Raw(PixelFormat_Mono12Packed),
+        Raw(PixelFormat_Polarized8),
+        Raw(PixelFormat_Polarized16),
+        Raw(PixelFormat_BayerRGPolarized8),
+        Raw(PixelFormat_BayerRGPolarized16),
+        CORVANE_BAYER_SET(RG),
+        CORVANE_BAYER_SET(GR),
+        CORVANE_BAYER_SET(GB),
+        CORVANE_BAYER_SET(BG),
+        Rgb(PixelFormat_RGB8, {0, 1, 2, 0}),
+        Rgb(PixelFormat_RGB8Packed, {0, 1, 2, 0}),
+        Rgb(PixelFormat_BGR8, {2, 1, 0, 0}),
+        Rgb(PixelFormat_RGBa8, {0, 1, 2, 3}),
+        Rgb(PixelFormat_BGRa8, {2, 1, 0, 3}),
         Yuv(PixelFormat_YUV422_8, YuvOrder::YUYV),
         Yuv(PixelFormat_YCbCr422_8, YuvOrder::YUYV),
         Yuv(PixelFormat_YUV422_8_UYVY, YuvOrder::UYVY),

@@ -6,16 +6,20 @@
 #include <string>
 
 #include "Corvane/Exception.h"
-#include "logging/Logger.h"
+#include "Corvane/Export.h"
 
 namespace Corvane::detail {
 
+// Hears of every failure as it is raised, before the exception leaves the throw site. This
+// layer knows nothing above it: the layer that keeps the log installs the listener and decides
+// what a failure is worth there. One listener; installing another replaces it, null removes it.
+using FailureListener = void (*)(Error code, const std::string& message) noexcept;
+CORVANE_INTERNAL_API void SetFailureListener(FailureListener listener) noexcept;
+CORVANE_INTERNAL_API void ReportFailure(Error code, const std::string& message) noexcept;
+
 [[noreturn]] inline void Throw(int line, const char* file, const char* function, const std::string& message,
                                Error code) {
-    // Every error is also a log record. Running off the end of a list and waiting in vain for
-    // an image are routine (iteration, polling loops), not errors.
-    const bool routine = code == CORVANE_ERR_INVALID_INDEX || code == CORVANE_ERR_TIMEOUT;
-    Logger::Instance().Log(routine ? LOG_LEVEL_DEBUG : LOG_LEVEL_ERROR, "Error", message);
+    ReportFailure(code, message);
     throw Exception(line, file, function, __DATE__, __TIME__, message.c_str(), code);
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Corvane/TransportLayerDefs.h"
 #include "CorvanePlatform/VirtualDeviceRegisters.h"
 #include "acquisition/BufferHandlingModes.h"
 #include "core/Throw.h"
@@ -59,6 +60,8 @@ VirtualCamera::VirtualCamera(CameraIdentity identity)
     m_device.WriteInt("ActionGroupMask", id.groupMask);
     // Likewise the transport decides whether the GigE Vision features (Gev*) are there.
     m_device.WriteInt("DeviceTLType", id.interfaceKind == "USB3" ? DeviceTLType_USB3Vision : DeviceTLType_GigEVision);
+    // The host's device info names the same transport (entries' device values are their positions).
+    m_tlDevice.WriteInt("DeviceType", id.interfaceKind == "USB3" ? DeviceType_USB3Vision : DeviceType_GigEVision);
 
     m_device.Space().SetWriteHook([this](int64_t address, int64_t length) { OnDeviceWrite(address, length); });
     m_tlStream.Space().SetReadHook([this](int64_t, int64_t) { RefreshStreamCounters(); });

@@ -7,13 +7,17 @@
 #include <cstdlib>
 #include <limits>
 
+#include "core/Numeric.h"
+
 namespace Corvane::GenApi::impl {
+
+using Corvane::detail::kInt64Limit;
 
 int64_t FormulaValue::AsInt() const {
     if (isInt) return i;
     if (std::isnan(d)) throw FormulaError("the result is not a number");
-    if (d >= 9.2233720368547758e18) return std::numeric_limits<int64_t>::max();
-    if (d <= -9.2233720368547758e18) return std::numeric_limits<int64_t>::min();
+    if (d >= kInt64Limit) return std::numeric_limits<int64_t>::max();
+    if (d <= -kInt64Limit) return std::numeric_limits<int64_t>::min();
     return std::llround(d);
 }
 
@@ -444,8 +448,8 @@ namespace {
 int64_t ToInt(const FormulaValue& v) {
     if (v.isInt) return v.i;
     if (std::isnan(v.d)) throw FormulaError("an operand is not a number");
-    if (v.d >= 9.2233720368547758e18) return std::numeric_limits<int64_t>::max();
-    if (v.d <= -9.2233720368547758e18) return std::numeric_limits<int64_t>::min();
+    if (v.d >= kInt64Limit) return std::numeric_limits<int64_t>::max();
+    if (v.d <= -kInt64Limit) return std::numeric_limits<int64_t>::min();
     return static_cast<int64_t>(v.d);
 }
 

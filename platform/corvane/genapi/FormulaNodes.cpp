@@ -3,7 +3,11 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "core/Numeric.h"
+
 namespace Corvane::GenApi::impl {
+
+using Corvane::detail::kInt64Limit;
 
 namespace {
 
@@ -312,13 +316,13 @@ void IntConverterImpl::DoSetInt(int64_t value, bool verify) {
 
 int64_t IntConverterImpl::DoMin() {
     double lo = 0, hi = 0;
-    if (!m_core.Range(*this, lo, hi) || lo <= -9.2233720368547758e18) return std::numeric_limits<int64_t>::min();
+    if (!m_core.Range(*this, lo, hi) || lo <= -kInt64Limit) return std::numeric_limits<int64_t>::min();
     return static_cast<int64_t>(std::ceil(lo - 1e-9));
 }
 
 int64_t IntConverterImpl::DoMax() {
     double lo = 0, hi = 0;
-    if (!m_core.Range(*this, lo, hi) || hi >= 9.2233720368547758e18) return std::numeric_limits<int64_t>::max();
+    if (!m_core.Range(*this, lo, hi) || hi >= kInt64Limit) return std::numeric_limits<int64_t>::max();
     return static_cast<int64_t>(std::floor(hi + 1e-9));
 }
 

@@ -6,7 +6,11 @@
 #include <cstdlib>
 #include <unordered_set>
 
+#include "core/Numeric.h"
+
 namespace Corvane::GenApi::impl {
+
+using Corvane::detail::kInt64Limit;
 
 // --- PropertyReader ------------------------------------------------------------------------------
 
@@ -119,8 +123,8 @@ int64_t ValueRef::GetInt(bool verify, bool ignoreCache) const {
     if (m_entry) return m_entry->GetValue();
     if (m_float) {
         const double v = m_float->GetValue(verify, ignoreCache);
-        if (v >= 9.2233720368547758e18) return std::numeric_limits<int64_t>::max();
-        if (v <= -9.2233720368547758e18) return std::numeric_limits<int64_t>::min();
+        if (v >= kInt64Limit) return std::numeric_limits<int64_t>::max();
+        if (v <= -kInt64Limit) return std::numeric_limits<int64_t>::min();
         return std::llround(v);
     }
     m_node->Fail(GENICAM_ERR_LOGICAL, "the node has no numeric value");
@@ -141,21 +145,21 @@ void ValueRef::SetInt(int64_t value, bool verify) const {
 
 void ValueRef::SetFloat(double value, bool verify) const {
     if (m_float) return m_float->SetValue(value, verify);
-    if (value >= 9.2233720368547758e18 || value <= -9.2233720368547758e18 || value != value)
+    if (value >= kInt64Limit || value <= -kInt64Limit || value != value)
         m_node->Fail(GENICAM_ERR_OUT_OF_RANGE, "the value " + std::to_string(value) + " does not fit an integer");
     SetInt(std::llround(value), verify);
 }
 
 int64_t ValueRef::IntMin() const {
     if (m_int) return m_int->GetMin();
-    if (m_float) return static_cast<int64_t>(std::max(m_float->GetMin(), -9.2233720368547758e18));
+    if (m_float) return static_cast<int64_t>(std::max(m_float->GetMin(), -kInt64Limit));
     if (m_bool) return 0;
     return std::numeric_limits<int64_t>::min();
 }
 
 int64_t ValueRef::IntMax() const {
     if (m_int) return m_int->GetMax();
-    if (m_float) return m_float->GetMax() >= 9.2233720368547758e18 ? std::numeric_limits<int64_t>::max()
+    if (m_float) return m_float->GetMax() >= kInt64Limit ? std::numeric_limits<int64_t>::max()
                                                                     : static_cast<int64_t>(m_float->GetMax());
     if (m_bool) return 1;
     return std::numeric_limits<int64_t>::max();

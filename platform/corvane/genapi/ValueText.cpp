@@ -8,15 +8,13 @@
 #include <cstdlib>
 #include <limits>
 
+#include "core/Text.h"
+
 namespace Corvane::GenApi::impl {
 
-namespace {
+using Corvane::detail::Trimmed;
 
-std::string Trim(const std::string& s) {
-    const size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return "";
-    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
-}
+namespace {
 
 bool ParseParts(const std::string& text, char separator, int base, size_t count, unsigned maxPart, uint64_t& out) {
     uint64_t value = 0;
@@ -66,7 +64,7 @@ std::string FormatInteger(int64_t value, ERepresentation representation) {
 }
 
 bool ParseInteger(const std::string& input, int64_t& value) {
-    const std::string text = Trim(input);
+    const std::string text = Trimmed(input);
     if (text.empty()) return false;
     uint64_t parts = 0;
     if (text.find(':') != std::string::npos) {
@@ -112,7 +110,7 @@ std::string FormatFloat(double value, EDisplayNotation notation, int64_t precisi
 }
 
 bool ParseFloat(const std::string& input, double& value) {
-    const std::string text = Trim(input);
+    const std::string text = Trimmed(input);
     if (text.empty()) return false;
     char* end = nullptr;
     const double v = std::strtod(text.c_str(), &end);
@@ -138,7 +136,7 @@ std::string FormatBytes(const std::vector<uint8_t>& bytes) {
 }
 
 bool ParseBytes(const std::string& input, std::vector<uint8_t>& bytes) {
-    std::string text = Trim(input);
+    std::string text = Trimmed(input);
     if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text = text.substr(2);
     if (text.size() % 2 != 0) return false;
     bytes.clear();

@@ -17,9 +17,12 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "core/Text.h"
 #include "core/Throw.h"
 
 namespace Corvane::GenApi::impl {
+
+using Corvane::detail::Trimmed;
 
 namespace {
 
@@ -50,14 +53,6 @@ const std::set<std::string>& MultiValued() {
     return names;
 }
 
-std::string Trim(const std::string& s) {
-    const char* ws = " \t\r\n";
-    const size_t b = s.find_first_not_of(ws);
-    if (b == std::string::npos) return "";
-    const size_t e = s.find_last_not_of(ws);
-    return s.substr(b, e - b + 1);
-}
-
 std::string ToStd(const xmlChar* s) { return s ? std::string(reinterpret_cast<const char*>(s)) : std::string(); }
 
 std::string Name(const xmlNode* n) { return ToStd(n->name); }
@@ -75,7 +70,7 @@ std::string Content(xmlNode* n) {
     xmlChar* v = xmlNodeGetContent(n);
     std::string s = ToStd(v);
     if (v) xmlFree(v);
-    return Trim(s);
+    return Trimmed(s);
 }
 
 int Line(const xmlNode* n) { return static_cast<int>(xmlGetLineNo(n)); }
@@ -103,7 +98,7 @@ struct FirstError {
         if (first->set || !error || error->level < XML_ERR_ERROR) return;
         first->set = true;
         first->line = error->line;
-        first->message = error->message ? Trim(error->message) : "";
+        first->message = error->message ? Trimmed(error->message) : "";
     }
 };
 
@@ -140,7 +135,7 @@ DocPtr ParseDom(const std::string& xml, const std::string& source) {
             if (!first.message.empty()) message = first.message;
         } else if (const xmlError* err = xmlCtxtGetLastError(ctxt)) {
             line = err->line;
-            if (err->message) message = Trim(err->message);
+            if (err->message) message = Trimmed(err->message);
         }
         if (doc) xmlFreeDoc(doc);
         xmlFreeParserCtxt(ctxt);

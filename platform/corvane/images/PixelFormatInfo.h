@@ -9,6 +9,7 @@
 
 #include "Corvane/CameraDefs.h"
 #include "Corvane/CorvaneDefs.h"
+#include "Corvane/Export.h"
 
 namespace Corvane::detail {
 
@@ -43,7 +44,8 @@ struct PixelFormatInfo {
 };
 
 // Every format, UNKNOWN_PIXELFORMAT included; a value outside the enumeration is an error.
-const PixelFormatInfo& PixelFormatInfoOf(PixelFormatEnums format);
+// Declared for the video library too.
+CORVANE_INTERNAL_API const PixelFormatInfo& PixelFormatInfoOf(PixelFormatEnums format);
 bool IsPixelFormat(long long value);
 std::optional<PixelFormatEnums> PixelFormatNamed(std::string_view name);
 

@@ -1,5 +1,7 @@
 #include "logging/Logger.h"
 
+#include "core/Throw.h"
+
 #include <chrono>
 #include <ctime>
 #include <iomanip>
@@ -22,6 +24,19 @@ std::string Timestamp() {
     text << std::put_time(&utc, "%Y-%m-%d %H:%M:%S") << '.' << std::setw(3) << std::setfill('0') << millis;
     return text.str();
 }
+// Every failure raised in the SDK is also a log record. Running off the end of a list and
+// waiting in vain for an image are routine (iteration, polling loops), not errors.
+void LogFailure(Error code, const std::string& message) noexcept {
+    const bool routine = code == CORVANE_ERR_INVALID_INDEX || code == CORVANE_ERR_TIMEOUT;
+    try {
+        Logger::Instance().Log(routine ? LOG_LEVEL_DEBUG : LOG_LEVEL_ERROR, "Error", message);
+    } catch (...) {
+        // Out of memory while recording: the failure itself still reaches the caller.
+    }
+}
+
+// Installed when the library loads, before any SDK call can fail.
+[[maybe_unused]] const bool g_failuresLogged = (SetFailureListener(&LogFailure), true);
 }  // namespace
 
 void SetThreadName(std::string name) { t_threadName = std::move(name); }

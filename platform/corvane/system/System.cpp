@@ -1,6 +1,7 @@
 #include "Corvane/SystemPtr.h"
 
 #include "Corvane/CorvaneVersion.h"
+#include "Corvane/TransportLayerDefs.h"
 #include "CorvanePlatform/VirtualDeviceRegisters.h"
 #include "core/Throw.h"
 #include "system/CameraDevice.h"
@@ -32,6 +33,8 @@ SystemState::SystemState()
     tlSystem.WriteText("TLModelName", "Virtual transport layer");
     tlSystem.WriteText("TLID", "TERVOLO-VIRTUAL-TL");
     tlSystem.WriteText("TLVersion", "2.7.0.128");
+    // Its interfaces are of more than one transport (GigE Vision and USB3 Vision).
+    tlSystem.WriteInt("TLType", TLType_Mixed);
     auto& directory = CameraDirectory::Instance();
     for (const auto& camera : directory.PluggedCameras()) {
         camera->Device().Revalidate();

@@ -6,11 +6,12 @@
 #include <type_traits>
 
 #include "Corvane/Exception.h"
+#include "Corvane/Export.h"
 
 namespace Corvane {
 
 template <class T, class B = T>
-class BasePtr {
+class CORVANE_API BasePtr {
 public:
     // A null pointer.
     BasePtr() noexcept {}

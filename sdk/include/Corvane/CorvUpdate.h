@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "Corvane/Export.h"
+
 namespace CorvUpdate {
 
 // A line of text for the user. The result is ignored.
@@ -18,20 +20,20 @@ typedef int (*UpdatorMessageCallback)(const char* message);
 typedef int (*UpdatorProgressCallback)(const char* stage, unsigned int percent, int done, int total);
 
 // Console front end: argv[0] is the program name; see usage text (-h).
-int UpdateFirmwareConsole(int argc, char** argv);
+CORVANE_API int UpdateFirmwareConsole(int argc, char** argv);
 // Graphical front end: the same options in one string; refuses without a display.
-int UpdateFirmwareGUI(std::string args);
+CORVANE_API int UpdateFirmwareGUI(std::string args);
 // The options of the console front end, without the program name.
-int UpdateFirmware(std::vector<std::string> args);
+CORVANE_API int UpdateFirmware(std::vector<std::string> args);
 
 // Callbacks are called on the thread that runs the update; 0 removes one.
-void SetMessageCallback(UpdatorMessageCallback messageCallbackFunction);
+CORVANE_API void SetMessageCallback(UpdatorMessageCallback messageCallbackFunction);
 // Sets the function that receives progress (called on the thread that runs the update; 0 removes
 // it). A non-zero result from it cancels the update before the camera switches firmware.
 // @param progressCallbackFunction  The function, or 0.
-void SetProgressCallback(UpdatorProgressCallback progressCallbackFunction);
+CORVANE_API void SetProgressCallback(UpdatorProgressCallback progressCallbackFunction);
 
 // The reason the last update on this thread failed: "" after a success, null before any.
-const char* GetErrorMessage();
+CORVANE_API const char* GetErrorMessage();
 
 }  // namespace CorvUpdate

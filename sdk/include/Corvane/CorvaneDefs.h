@@ -5,11 +5,10 @@
 #include <cstdint>
 
 #if defined(SWIG)
+// The wrapper generator does not follow #include: the marks mean nothing to it.
 #define CORVANE_API
-#elif defined(_WIN32)
-#define CORVANE_API __declspec(dllimport)
 #else
-#define CORVANE_API __attribute__((visibility("default")))
+#include "Corvane/Export.h"
 #endif
 
 namespace Corvane {

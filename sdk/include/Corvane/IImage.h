@@ -151,8 +151,8 @@ public:
     // @param offsetX  Horizontal offset recorded with the image.
     // @param offsetY  Vertical offset recorded with the image.
     // @param pixelFormat  Pixel format of the new layout.
-    // @throws CORVANE_ERR_INVALID_PARAMETER for a zero size or an unknown format; CORVANE_ERR_IM_MALLOC
-    //     when memory runs out.
+    // @throws CORVANE_ERR_INVALID_PARAMETER for an unknown format (a zero size gives an empty image);
+    //     CORVANE_ERR_IM_MALLOC when memory runs out.
     virtual void ResetImage(size_t width, size_t height, size_t offsetX, size_t offsetY,
                             PixelFormatEnums pixelFormat) = 0;
     // Gives the image a new layout over the caller's pixels, which it uses in place (no copy):
@@ -163,7 +163,7 @@ public:
     // @param offsetY  Vertical offset recorded with the image.
     // @param pixelFormat  Pixel format of the data.
     // @param pData  The pixels, rows one after another without padding.
-    // @throws CORVANE_ERR_INVALID_PARAMETER for a zero size, an unknown format or null data.
+    // @throws CORVANE_ERR_INVALID_PARAMETER for an unknown format or null data (a zero size gives an empty image).
     virtual void ResetImage(size_t width, size_t height, size_t offsetX, size_t offsetY,
                             PixelFormatEnums pixelFormat, void* pData) = 0;
     // Like the form above, for data of a given payload type and size (compressed data
@@ -176,7 +176,7 @@ public:
     // @param pData  The data, used in place.
     // @param dataPayloadType  Payload type of the data.
     // @param dataSize  Bytes of the data; 0 when unknown.
-    // @throws CORVANE_ERR_INVALID_PARAMETER for a zero size, an unknown format or null data;
+    // @throws CORVANE_ERR_INVALID_PARAMETER for an unknown format or null data (a zero size gives an empty image);
     //     CORVANE_ERR_BUFFER_TOO_SMALL when dataSize is smaller than the uncompressed image.
     virtual void ResetImage(size_t width, size_t height, size_t offsetX, size_t offsetY,
                             PixelFormatEnums pixelFormat, void* pData, PayloadTypeInfoIDs dataPayloadType,

@@ -26,7 +26,7 @@ public:
     // @param offsetY  Vertical offset recorded with the image.
     // @param pixelFormat  Pixel format of the data.
     // @param pData  The pixels, rows one after another without padding.
-    // @throws CORVANE_ERR_INVALID_PARAMETER for a zero size, an unknown format or null data.
+    // @throws CORVANE_ERR_INVALID_PARAMETER for an unknown format or null data (a zero size gives an empty image).
     static ImagePtr Create(size_t width, size_t height, size_t offsetX, size_t offsetY,
                            PixelFormatEnums pixelFormat, void* pData);
     // Like the form above, for data of a given payload type and size (compressed data
@@ -39,7 +39,7 @@ public:
     // @param pData  The data.
     // @param dataPayloadType  Payload type of the data.
     // @param dataSize  Bytes of the data; 0 when unknown.
-    // @throws CORVANE_ERR_INVALID_PARAMETER for a zero size, an unknown format or null data;
+    // @throws CORVANE_ERR_INVALID_PARAMETER for an unknown format or null data (a zero size gives an empty image);
     //     CORVANE_ERR_BUFFER_TOO_SMALL when dataSize is smaller than the uncompressed image.
     static ImagePtr Create(size_t width, size_t height, size_t offsetX, size_t offsetY,
                            PixelFormatEnums pixelFormat, void* pData, PayloadTypeInfoIDs dataPayloadType,

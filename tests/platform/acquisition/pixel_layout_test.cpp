@@ -96,6 +96,28 @@ TEST(PixelLayout, FrameBytesAreExact) {
     }
 }
 
+// A row holds whole packing groups (four 10-bit or two 12-bit samples of a "p" format, two
+// samples of a "Packed" one), whole Bayer pairs and whole chroma pairs; polarised sensors
+// deliver their raw samples, one a pixel, not a colour mosaic.
+TEST(PixelLayout, RowsHoldWholeGroups) {
+    struct Case {
+        PixelFormatEnums format;
+        size_t width;
+        bool fits, colour;
+    };
+    for (const Case c : {Case{PixelFormat_Mono8, 3, true, false}, Case{PixelFormat_Mono10p, 4, true, false},
+                         Case{PixelFormat_Mono10p, 6, false, false}, Case{PixelFormat_Mono12p, 3, false, false},
+                         Case{PixelFormat_Mono12Packed, 2, true, false}, Case{PixelFormat_BayerGR8, 3, false, true},
+                         Case{PixelFormat_BayerGR10p, 6, false, true}, Case{PixelFormat_BayerBG16, 2, true, true},
+                         Case{PixelFormat_Polarized8, 3, true, false}, Case{PixelFormat_BayerRGPolarized16, 3, true, false},
+                         Case{PixelFormat_YUV422_8, 3, false, true}, Case{PixelFormat_YUV8_UYV, 3, true, true},
+                         Case{PixelFormat_RGB8Packed, 1, true, true}}) {
+        const PixelLayout& layout = LayoutOf(c.format);
+        EXPECT_EQ(layout.RowFits(c.width), c.fits) << PixelFormatName(c.format) << " width " << c.width;
+        EXPECT_EQ(layout.IsColour(), c.colour) << PixelFormatName(c.format);
+    }
+}
+
 TEST(PixelLayout, UnsupportedFormatsNameThemselves) {
     for (PixelFormatEnums f : {PixelFormat_Mono32f, PixelFormat_RGB8_Planar, PixelFormat_YCbCr601_422_8, UNKNOWN_PIXELFORMAT}) {
         const auto thrown = Catch([&] { LayoutOf(f); });

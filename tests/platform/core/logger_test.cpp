@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Corvane/LoggingEventHandler.h"
+#include "core/Throw.h"
 #include "logging/Logger.h"
 
 using namespace Corvane;
@@ -55,4 +56,38 @@ TEST(Logger, ThresholdAndHandlerErrorsDoNotStopDelivery) {
     logger.Handlers().Clear();
     logger.SetLevel(LOG_LEVEL_ERROR);
     EXPECT_EQ(counting.priorities, std::vector<int>{LOG_LEVEL_ERROR});
+}
+
+// A failure raised anywhere reaches the log without the throwing code knowing of it; running
+// off a list and waiting in vain are routine and logged below the default threshold.
+TEST(Logger, FailuresAreLoggedWithTheirWeight) {
+    struct Recording : LoggingEventHandler {
+        void OnLogEvent(LoggingEventDataPtr record) override {
+            if (std::string(record->GetCategoryName()) == "Error")
+                records.emplace_back(record->GetPriority(), record->GetLogMessage());
+        }
+        std::vector<std::pair<int, std::string>> records;
+    } recording;
+    auto& logger = detail::Logger::Instance();
+    logger.Handlers().Add(recording);
+    logger.SetLevel(LOG_LEVEL_DEBUG);
+    const std::vector<std::pair<Error, int>> cases = {{CORVANE_ERR_INVALID_PARAMETER, LOG_LEVEL_ERROR},
+                                                      {CORVANE_ERR_INVALID_INDEX, LOG_LEVEL_DEBUG},
+                                                      {CORVANE_ERR_TIMEOUT, LOG_LEVEL_DEBUG},
+                                                      {CORVANE_ERR_IO, LOG_LEVEL_ERROR}};
+    for (const auto& [code, priority] : cases) {
+        try {
+            CORVANE_THROW(code, "failure " << static_cast<int>(code));
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.GetError(), code);
+        }
+    }
+    logger.Flush();
+    logger.Handlers().Remove(recording);
+    logger.SetLevel(LOG_LEVEL_ERROR);
+    ASSERT_EQ(recording.records.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(recording.records[i].first, cases[i].second);
+        EXPECT_EQ(recording.records[i].second, "failure " + std::to_string(static_cast<int>(cases[i].first)));
+    }
 }

@@ -1,6 +1,7 @@
 // Smart pointers, access-mode tests, node classes, containers, enumeration texts and the GenICam
 // utilities.
 #include <cstdlib>
+#include <filesystem>
 
 #include "GenApiTestSupport.h"
 
@@ -177,7 +178,10 @@ TEST(GenICamUtilities, StringsAndEnvironment) {
     GetFiles((std::string(TERVOLO_TEST_DATA_DIR) + "/genapi/*.xml").c_str(), files);
     ASSERT_EQ(files.size(), 1u);
     EXPECT_STREQ(files[0].c_str(), "aravis-genicam-test.xml");
-    EXPECT_NE(std::string(GetModulePathFromFunction(nullptr).c_str()).find("Corvane"), std::string::npos);
+    // Without an address: the module holding the SDK's code, here this test program, which links
+    // it statically (the shared library's name is checked through the binding).
+    EXPECT_EQ(std::filesystem::canonical(GetModulePathFromFunction(nullptr).c_str()),
+              std::filesystem::canonical("/proc/self/exe"));
     EXPECT_EQ(Catch([] { ThrowBadAlloc(); }).GetError(), GENICAM_ERR_BAD_ALLOCATION);
 }
 

@@ -10,12 +10,13 @@
 #include "Corvane/Exception.h"
 #include "Corvane/GenApi/IEnumerationT.h"
 #include "Corvane/GenApi/Nodes.h"
+#include "Corvane/Export.h"
 
 namespace Corvane {
 namespace GenApi {
 
 template <class EnumT>
-class CEnumerationTRef : public EnumNode, public IEnumerationT<EnumT> {
+class CORVANE_API CEnumerationTRef : public EnumNode, public IEnumerationT<EnumT> {
 public:
     using EnumNode::GetEntry;
     using EnumNode::operator=;

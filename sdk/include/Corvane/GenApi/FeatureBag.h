@@ -13,11 +13,12 @@
 
 #include "Corvane/GenApi/INodeMap.h"
 #include "Corvane/GenApi/IValue.h"
+#include "Corvane/Export.h"
 
 namespace Corvane {
 namespace GenApi {
 
-struct IPersistScript {
+struct CORVANE_API IPersistScript {
     // Stores a comment line with the script.
     virtual void SetInfo(Corvane::GenICam::gcstring& Info) = 0;
     // Appends the current value of one feature.

@@ -2,11 +2,12 @@
 #pragma once
 
 #include "Corvane/GenApi/GenApiDefs.h"
+#include "Corvane/Export.h"
 
 namespace Corvane {
 namespace GenApi {
 
-struct IBase {
+struct CORVANE_API IBase {
     // How the node may be used now: NI (not implemented), NA (not available), WO, RO or RW, after
     // availability, locks and imposed modes are applied. Does not raise; test it (or IsReadable() and
     // IsWritable()) before an access that could fail.

@@ -2,11 +2,12 @@
 #pragma once
 
 #include "Corvane/GenApi/IValue.h"
+#include "Corvane/Export.h"
 
 namespace Corvane {
 namespace GenApi {
 
-struct IBoolean : virtual public IValue {
+struct CORVANE_API IBoolean : virtual public IValue {
     // Turns the feature on (True) or off (False).
     // @param Value  The new state.
     // @param Verify  True to check the access mode and the range before writing.

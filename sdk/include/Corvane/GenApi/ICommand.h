@@ -2,11 +2,12 @@
 #pragma once
 
 #include "Corvane/GenApi/IValue.h"
+#include "Corvane/Export.h"
 
 namespace Corvane {
 namespace GenApi {
 
-struct ICommand : virtual public IValue {
+struct CORVANE_API ICommand : virtual public IValue {
     // Runs the command on the device (writes its command value). The device may still be busy with it
     // when this returns; IsDone() tells when it has finished.
     // @param Verify  True to check the access mode and the range before writing.

@@ -1,10 +1,11 @@
 // Objects that are disposed of by a call rather than by delete.
 #pragma once
+#include "Corvane/Export.h"
 
 namespace Corvane {
 namespace GenApi {
 
-struct IDestroy {
+struct CORVANE_API IDestroy {
     // Frees the object through the allocator that made it.
     virtual void Destroy() = 0;
 

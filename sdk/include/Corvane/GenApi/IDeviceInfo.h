@@ -3,11 +3,12 @@
 
 #include "Corvane/GenApi/GenApiDefs.h"
 #include "Corvane/GenICam/Version.h"
+#include "Corvane/Export.h"
 
 namespace Corvane {
 namespace GenApi {
 
-struct IDeviceInfo {
+struct CORVANE_API IDeviceInfo {
     // The model name the description gives.
     virtual Corvane::GenICam::gcstring GetModelName() = 0;
     // The vendor name the description gives.

@@ -2,11 +2,12 @@
 #pragma once
 
 #include "Corvane/GenApi/IValue.h"
+#include "Corvane/Export.h"
 
 namespace Corvane {
 namespace GenApi {
 
-struct IEnumEntry : virtual public IValue {
+struct CORVANE_API IEnumEntry : virtual public IValue {
     // The value that selects this entry in its enumeration.
     virtual int64_t GetValue() = 0;
     // The entry's name, without the enumeration's prefix ("Continuous").

@@ -3,11 +3,12 @@
 
 #include "Corvane/GenApi/IEnumEntry.h"
 #include "Corvane/GenApi/IValue.h"
+#include "Corvane/Export.h"
 
 namespace Corvane {
 namespace GenApi {
 
-struct IEnumeration : virtual public IValue {
+struct CORVANE_API IEnumeration : virtual public IValue {
     // The names of the entries that are available now.
     // @param Symbolics  Filled with the names (cleared first).
     virtual void GetSymbolics(StringList_t& Symbolics) = 0;

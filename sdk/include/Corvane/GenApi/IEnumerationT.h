@@ -4,12 +4,13 @@
 
 #include "Corvane/GenApi/IEnumeration.h"
 #include "Corvane/GenApi/IReference.h"
+#include "Corvane/Export.h"
 
 namespace Corvane {
 namespace GenApi {
 
 template <class EnumT>
-struct IEnumerationT : public virtual IEnumeration, public virtual IEnumReference {
+struct CORVANE_API IEnumerationT : public virtual IEnumeration, public virtual IEnumReference {
     using IEnumeration::GetEntry;
     using IEnumeration::operator=;
 

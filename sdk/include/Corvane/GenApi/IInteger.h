@@ -2,11 +2,12 @@
 #pragma once
 
 #include "Corvane/GenApi/IValue.h"
+#include "Corvane/Export.h"
 
 namespace Corvane {
 namespace GenApi {
 
-struct IInteger : virtual public IValue {
+struct CORVANE_API IInteger : virtual public IValue {
     // Writes the value; the device applies it at once.
     // @param Value  The new value, between GetMin() and GetMax() in steps of GetInc().
     // @param Verify  True to check the access mode and the range before writing.

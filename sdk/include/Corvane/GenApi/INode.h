@@ -6,6 +6,7 @@
 #include "Corvane/GenApi/IBase.h"
 #include "Corvane/GenApi/IReference.h"
 #include "Corvane/GenApi/ISelector.h"
+#include "Corvane/Export.h"
 
 namespace Corvane {
 namespace GenApi {
@@ -13,7 +14,7 @@ namespace GenApi {
 struct INodeMap;
 class CNodeCallback;
 
-struct INode : virtual public IBase, virtual public ISelector, virtual public IReference {
+struct CORVANE_API INode : virtual public IBase, virtual public ISelector, virtual public IReference {
     // The node's name, such as "ExposureTime".
     // @param FullQualified  True to add the name space prefix ("Std::" or "Cust::").
     virtual Corvane::GenICam::gcstring GetName(bool FullQualified = false) const = 0;

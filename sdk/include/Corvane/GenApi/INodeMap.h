@@ -4,11 +4,12 @@
 #include "Corvane/GenApi/Container.h"
 #include "Corvane/GenApi/INode.h"
 #include "Corvane/GenApi/IPort.h"
+#include "Corvane/Export.h"
 
 namespace Corvane {
 namespace GenApi {
 
-struct INodeMap {
+struct CORVANE_API INodeMap {
     // Every node of the map.
     // @param Nodes  Filled with the nodes.
     virtual void GetNodes(NodeList_t& Nodes) const = 0;

@@ -2,11 +2,12 @@
 #pragma once
 
 #include "Corvane/GenApi/INodeMap.h"
+#include "Corvane/Export.h"
 
 namespace Corvane {
 namespace GenApi {
 
-struct INodeMapDyn : virtual public INodeMap {
+struct CORVANE_API INodeMapDyn : virtual public INodeMap {
     // Builds the nodes of the map from an XML description file.
     // @param FileName  path of the .xml file
     // @throws GENICAM_ERR_ACCESS when a file cannot be opened or read

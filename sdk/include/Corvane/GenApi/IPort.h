@@ -2,11 +2,12 @@
 #pragma once
 
 #include "Corvane/GenApi/IBase.h"
+#include "Corvane/Export.h"
 
 namespace Corvane {
 namespace GenApi {
 
-struct IPort : virtual public IBase {
+struct CORVANE_API IPort : virtual public IBase {
     // Reads bytes from the device's register space.
     // @param pBuffer  Receives Length bytes.
     // @param Address  Register address.

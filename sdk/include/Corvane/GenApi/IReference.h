@@ -3,11 +3,12 @@
 #pragma once
 
 #include "Corvane/GenApi/IBase.h"
+#include "Corvane/Export.h"
 
 namespace Corvane {
 namespace GenApi {
 
-struct IReference {
+struct CORVANE_API IReference {
     // Makes the object refer to the node pBase.
     // @param pBase  The node; null makes it refer to nothing.
     virtual void SetReference(IBase* pBase) = 0;
@@ -16,7 +17,7 @@ protected:
     virtual ~IReference() {}
 };
 
-struct IEnumReference {
+struct CORVANE_API IEnumReference {
     // Sizes the table that maps members of a typed enumeration to entry names.
     // @param NumEnums  Number of members.
     virtual void SetNumEnums(int NumEnums) = 0;

@@ -2,11 +2,12 @@
 #pragma once
 
 #include "Corvane/GenApi/IValue.h"
+#include "Corvane/Export.h"
 
 namespace Corvane {
 namespace GenApi {
 
-struct IRegister : virtual public IValue {
+struct CORVANE_API IRegister : virtual public IValue {
     // Writes bytes to the register.
     // @param pBuffer  The bytes.
     // @param Length  Number of bytes; at most GetLength().

@@ -3,11 +3,12 @@
 
 #include "Corvane/GenApi/Container.h"
 #include "Corvane/GenApi/IBase.h"
+#include "Corvane/Export.h"
 
 namespace Corvane {
 namespace GenApi {
 
-struct ISelector : virtual public IBase {
+struct CORVANE_API ISelector : virtual public IBase {
     // Whether this node selects other features (a selector such as GainSelector).
     virtual bool IsSelector() const = 0;
     // The features this selector selects.

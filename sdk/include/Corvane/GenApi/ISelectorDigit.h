@@ -2,11 +2,12 @@
 #pragma once
 
 #include "Corvane/GenApi/Container.h"
+#include "Corvane/Export.h"
 
 namespace Corvane {
 namespace GenApi {
 
-struct ISelectorDigit {
+struct CORVANE_API ISelectorDigit {
     // Sets every selector to its first value; false when there is nothing to iterate.
     virtual bool SetFirst() = 0;
     // Moves to the next combination; false after the last one.

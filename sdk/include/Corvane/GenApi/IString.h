@@ -2,11 +2,12 @@
 #pragma once
 
 #include "Corvane/GenApi/IValue.h"
+#include "Corvane/Export.h"
 
 namespace Corvane {
 namespace GenApi {
 
-struct IString : virtual public IValue {
+struct CORVANE_API IString : virtual public IValue {
     // Writes the text.
     // @param Value  The new text, at most GetMaxLength() bytes.
     // @param Verify  True to check the access mode and the range before writing.

@@ -2,11 +2,12 @@
 #pragma once
 
 #include "Corvane/GenApi/INode.h"
+#include "Corvane/Export.h"
 
 namespace Corvane {
 namespace GenApi {
 
-struct IValue : virtual public INode {
+struct CORVANE_API IValue : virtual public INode {
     // The node itself, as an INode.
     // @return Never null; owned by the node map.
     virtual INode* GetNode() = 0;

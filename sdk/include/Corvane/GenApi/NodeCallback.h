@@ -5,15 +5,17 @@
 #include <functional>
 #include <vector>
 
+#include "Corvane/BindingLiterals.h"
 #include "Corvane/Exception.h"
 #include "Corvane/GenApi/INode.h"
+#include "Corvane/Export.h"
 
 namespace Corvane {
 namespace GenApi {
 
 // The abstract callback that a node stores. The node owns it from registration on and disposes
 // of it with Destroy().
-class CNodeCallback {
+class CORVANE_API CNodeCallback {
 public:
     // A callback for pNode that answers notifications of the given kind.
     CNodeCallback(INode* pNode, ECallbackType CallbackType) : m_pNode(pNode), m_CallbackType(CallbackType) {}
@@ -49,7 +51,7 @@ inline bool IsCallableFunction(R (*f)(Arg)) {
 
 // A callback that calls a function object with the node.
 template <class Function>
-class Function_NodeCallback : public CNodeCallback {
+class CORVANE_API Function_NodeCallback : public CNodeCallback {
 public:
     Function_NodeCallback(INode* pNode, const Function& function, ECallbackType CallbackType)
         : CNodeCallback(pNode, CallbackType), m_pFunction(function) {}
@@ -64,7 +66,7 @@ private:
 
 // A callback that calls a member function of a client object with the node.
 template <class Client, class Member>
-class Member_NodeCallback : public CNodeCallback {
+class CORVANE_API Member_NodeCallback : public CNodeCallback {
 public:
     Member_NodeCallback(INode* pNode, Client& client, Member member, ECallbackType CallbackType)
         : CNodeCallback(pNode, CallbackType), m_Client(client), m_pMemberFunc(member) {}
@@ -121,7 +123,7 @@ CORVANE_API void Deregister(CallbackHandleType pCallbackInfo);
 // The callback class that the binding offers to Python: a subclass implements
 // CallbackFunction; RegisterNodeCallback and DeregisterNodeCallback keep a stack of its
 // registrations, so each deregistration undoes the most recent remaining one.
-class NodeCallback {
+class CORVANE_API NodeCallback {
 public:
     // A callback object to derive from: override CallbackFunction().
     NodeCallback() {}
@@ -136,8 +138,10 @@ public:
     // @throws CORVANE_ERR_NOT_INITIALIZED when no registration remains.
     Corvane::GenApi::CallbackHandleType GetCallbackAddr() {
         if (m_handles.empty())
-            throw Corvane::Exception(5454, "Tervolo_wrap", "NodeCallback::GetCallbackAddr", "Jul  7 2022",
-                                     "09:11:27", "Callback function already deregistered.",
+            throw Corvane::Exception(Corvane::BindingLiterals::kLineCallbackDeregistered,
+                                     Corvane::BindingLiterals::kWrapperSource, "NodeCallback::GetCallbackAddr",
+                                     Corvane::BindingLiterals::kBuildDate, Corvane::BindingLiterals::kBuildTime,
+                                     "Callback function already deregistered.",
                                      Corvane::CORVANE_ERR_NOT_INITIALIZED);
         const Corvane::GenApi::CallbackHandleType handle = m_handles.back();
         m_handles.pop_back();

@@ -21,6 +21,7 @@
 #include "Corvane/GenApi/IPort.h"
 #include "Corvane/GenApi/IRegister.h"
 #include "Corvane/GenApi/IString.h"
+#include "Corvane/Export.h"
 
 namespace Corvane {
 namespace GenApi {
@@ -69,7 +70,7 @@ inline void ThrowPointerError(int line, const char* typeName, const char* baseNa
 }
 
 template <class T, class B = IBase>
-class CPointer {
+class CORVANE_API CPointer {
 public:
     // An empty pointer.
     CPointer() : m_pT(0) {}
@@ -169,7 +170,7 @@ typedef CPointer<INodeMapDyn, INodeMap> CNodeMapDynPtr;
 typedef CPointer<IDeviceInfo, INodeMap> CDeviceInfoPtr;
 
 // The float pointer adds access to the integer or enumeration that the node is a cast alias of.
-class CFloatPtr : public CPointer<IFloat, IBase> {
+class CORVANE_API CFloatPtr : public CPointer<IFloat, IBase> {
 public:
     // An empty float pointer.
     CFloatPtr() : CPointer<IFloat, IBase>() {}

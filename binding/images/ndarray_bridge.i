@@ -1,6 +1,6 @@
 // The NumPy image bridge: image pixels out as NumPy arrays (GetNDArray, GetData), NumPy
 // arrays in as pixel data (the pData forms of Image.Create and ResetImage). Errors raised
-// here name this file, "SWIG\Image", as the module's users know it.
+// here name the source the module's users know them by (BindingLiterals::kImageSource).
 %{
 #include <climits>
 #include <cstring>
@@ -8,10 +8,10 @@
 
 namespace tervolo {
 
-const char* const kImageErrorFile = "SWIG\\Image";
 
 Corvane::Exception ImageError(int line, const char* function, const char* message, Corvane::Error code) {
-  return Corvane::Exception(line, kImageErrorFile, function, "Jul  7 2022", "09:11:27", message, code);
+  return Corvane::Exception(line, Corvane::BindingLiterals::kImageSource, function, Corvane::BindingLiterals::kBuildDate,
+                            Corvane::BindingLiterals::kBuildTime, message, code);
 }
 
 // The element type GetNDArray gives each sample type; -1 where it refuses (packed and
@@ -115,13 +115,13 @@ inline Corvane::IImage& ImageOf(Corvane::BasePtr<Corvane::IImage>* pointer) { re
 %typemap(typecheck, precedence=SWIG_TYPECHECK_POINTER) void* pData "$1 = 1;"
 %typemap(in) void* pData (tervolo::LentArray lent) {
   if (!PyArray_Check($input)) {
-    tervolo::RaiseCorvaneException(tervolo::ImageError(250, __func__, "Last argument is not a NumPy array.",
+    tervolo::RaiseCorvaneException(tervolo::ImageError(Corvane::BindingLiterals::kLineNotAnArray, __func__, "Last argument is not a NumPy array.",
                                                        Corvane::CORVANE_ERR_INVALID_PARAMETER));
     SWIG_fail;
   }
   if (!tervolo::HoldsNumericSamples((PyArrayObject*)$input)) {
     tervolo::RaiseCorvaneException(tervolo::ImageError(
-        251, __func__, "The pixel data array must hold numbers (integer, float or bool), not objects, text or records.",
+        Corvane::BindingLiterals::kLineNotNumeric, __func__, "The pixel data array must hold numbers (integer, float or bool), not objects, text or records.",
         Corvane::CORVANE_ERR_INVALID_PARAMETER));
     SWIG_fail;
   }
@@ -151,12 +151,12 @@ inline Corvane::IImage& ImageOf(Corvane::BasePtr<Corvane::IImage>* pointer) { re
     // One consistent reading, holding the memory: another thread may reset the image meanwhile.
     const Corvane::PixelView view = $self->ViewPixels();
     if (!tervolo::NdArrayAcceptsFormat(view.pixelFormat))
-      throw tervolo::ImageError(171, __func__,
+      throw tervolo::ImageError(Corvane::BindingLiterals::kLineFormatNotSupported, __func__,
                                 "The current pixel format is not supported. Please convert the image to a supported format.",
                                 Corvane::CORVANE_ERR_NOT_IMPLEMENTED);
     const int typenum = tervolo::NdArrayElementType(view.intType);
     if (typenum < 0)
-      throw tervolo::ImageError(197, __func__,
+      throw tervolo::ImageError(Corvane::BindingLiterals::kLinePackedNotSupported, __func__,
                                 "Packed image formats are not supported in this function. Please convert the image to a supported format.",
                                 Corvane::CORVANE_ERR_NOT_IMPLEMENTED);
     const size_t width = view.width, height = view.height, stride = view.stride, channels = view.channels;
@@ -174,7 +174,7 @@ inline Corvane::IImage& ImageOf(Corvane::BasePtr<Corvane::IImage>* pointer) { re
     bool outOfMemory = false;
     PyArrayObject* array = tervolo::NewOwnedArray(typenum, channels > 1 ? 3 : 2, dims, outOfMemory);
     if (outOfMemory)
-      throw tervolo::ImageError(228, __func__, "Unable to allocate memory.", Corvane::CORVANE_ERR_OUT_OF_MEMORY);
+      throw tervolo::ImageError(Corvane::BindingLiterals::kLineArrayOutOfMemory, __func__, "Unable to allocate memory.", Corvane::CORVANE_ERR_OUT_OF_MEMORY);
     if (array == NULL) return NULL;
     // The array is ours alone until it is returned: the copy needs no lock. Padded rows are
     // packed together, so the array holds exactly its pixels.
@@ -195,7 +195,7 @@ inline Corvane::IImage& ImageOf(Corvane::BasePtr<Corvane::IImage>* pointer) { re
     bool outOfMemory = false;
     PyArrayObject* array = tervolo::NewOwnedArray(typenum, 1, &count, outOfMemory);
     if (outOfMemory)
-      throw tervolo::ImageError(67, __func__, "Unable to allocate memory.", Corvane::CORVANE_ERR_OUT_OF_MEMORY);
+      throw tervolo::ImageError(Corvane::BindingLiterals::kLineDataOutOfMemory, __func__, "Unable to allocate memory.", Corvane::CORVANE_ERR_OUT_OF_MEMORY);
     if (array == NULL) return NULL;
     if (count > 0 && view.data != NULL) std::memcpy(PyArray_DATA(array), view.data, (size_t)count * element);
     return (PyObject*)array;

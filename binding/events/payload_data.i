@@ -17,8 +17,10 @@
     PyObject *array = PyArray_SimpleNew(1, &length, NPY_UINT8);
     if (!array) {
       PyErr_Clear();
-      throw Corvane::Exception(14, "SWIG\\EventHandler", "Corvane_EventHandler_GetEventPayloadData", "Jul  7 2022",
-                               "09:11:27", "Unable to allocate memory.", Corvane::CORVANE_ERR_OUT_OF_MEMORY);
+      namespace literals = Corvane::BindingLiterals;
+      throw Corvane::Exception(literals::kLinePayloadOutOfMemory, literals::kEventHandlerSource,
+                               "Corvane_EventHandler_GetEventPayloadData", literals::kBuildDate, literals::kBuildTime,
+                               "Unable to allocate memory.", Corvane::CORVANE_ERR_OUT_OF_MEMORY);
     }
     if (size) memcpy(PyArray_DATA((PyArrayObject *)array), data, (size_t)size);
     return array;
