@@ -27,7 +27,9 @@ FOLDERS = sorted(p.name for p in (ROOT / "platform" / "corvane").iterdir() if p.
 def run_check(tmp_path, path, text):
     for folder in FOLDERS:
         (tmp_path / "platform" / "corvane" / folder).mkdir(parents=True, exist_ok=True)
-    for name in ("core/Throw.h", "logging/Logger.h", "devices/DeviceRegistry.h", "acquisition/FrameHandle.h"):
+    for name in ("core/Throw.h", "logging/Logger.h", "devices/DeviceRegistry.h", "acquisition/FrameHandle.h",
+                 "providers/CameraProvider.h", "providers/virtual/VirtualProvider.h"):
+        (tmp_path / "platform" / "corvane" / name).parent.mkdir(parents=True, exist_ok=True)
         (tmp_path / "platform" / "corvane" / name).write_text("#pragma once\n")
     target = tmp_path / path
     target.parent.mkdir(parents=True, exist_ok=True)
@@ -44,6 +46,12 @@ def run_check(tmp_path, path, text):
     ("platform/update/Run.cpp", '#include "devices/DeviceRegistry.h"\n', "update library includes devices/"),
     ("platform/video/Capture.cpp", '#include "../corvane/devices/DeviceRegistry.h"\n', "video library includes"),
     ("sdk/include/Corvane/Camera.h", '#include "core/Throw.h"\n', "public header includes core/Throw.h"),
+    # The provider seam: a provider reaches into no other, the SDK's objects into no provider.
+    ("platform/corvane/providers/aravis/Device.cpp", '#include "providers/virtual/VirtualProvider.h"\n',
+     "includes providers/virtual/VirtualProvider.h of another provider"),
+    ("platform/corvane/system/Camera.cpp", '#include "devices/DeviceRegistry.h"\n', "only through the provider seam"),
+    ("platform/corvane/providers/CameraProvider.h", '#include "devices/DeviceRegistry.h"\n',
+     "providers includes devices/DeviceRegistry.h of devices"),
     # A folder the layer table does not know of.
     ("platform/corvane/transports/Gige.cpp", '#include "core/Throw.h"\n', "the layer table does not name"),
 ])
@@ -57,6 +65,8 @@ def test_wrong_include_is_reported(tmp_path, path, text, expected):
     ("platform/corvane/logging/Logger.cpp", '#include "logging/Logger.h"\n#include "core/Throw.h"\n'),
     ("platform/corvane/devices/Camera.cpp", '#include "acquisition/FrameHandle.h"\n#include <vector>\n'),
     ("platform/corvane/acquisition/Engine.cpp", '#include "FrameHandle.h"\n#include "Corvane/Image.h"\n'),
+    ("platform/corvane/providers/virtual/Camera.cpp", '#include "devices/DeviceRegistry.h"\n'),
+    ("platform/corvane/system/Camera.cpp", '#include "providers/CameraProvider.h"\n'),
     ("platform/video/Capture.cpp", '#include "core/Throw.h"\n#include "Capture.h"\n#include "Corvane/Image.h"\n'),
     ("sdk/include/Corvane/Camera.h", '#include "Corvane/CameraBase.h"\n#include <memory>\n'),
 ])

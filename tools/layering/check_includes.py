@@ -25,8 +25,11 @@ LAYERS = [
     "images",       # images, pixel formats, conversion, image files
     "acquisition",  # stream engine, frame synthesis
     "features",     # the typed feature tables of the SDK objects
-    "devices",      # the virtual cameras and their registry
-    "system",       # the system, interface and camera lists
+    "providers",    # the provider seam: what every camera provider implements
+    "devices",      # the simulator's hardware: virtual cameras, registers, behaviour groups
+    "providers/*",  # one folder a provider (virtual/, later aravis/, gentl/)
+    "providers/Providers",  # the one list of providers
+    "system",       # the SDK's objects, written once over the provider seam
     "internal",     # declarations for the sibling libraries, over everything below
 ]
 
@@ -42,11 +45,12 @@ SIBLINGS = ["update", "video"]
 
 # Includes that break the order today and are being moved: (including file under
 # platform/corvane, included header). Remove an entry with the include it names.
-PENDING = {
-    ("acquisition/pipeline/AutoExposure.cpp", "devices/DeviceMemory.h"),
-    ("acquisition/pipeline/PipelineControl.cpp", "devices/DeviceMemory.h"),
-    ("features/Camera.cpp", "devices/CameraDevice.h"),
-}
+PENDING = set()
+
+# Beyond the order: the SDK's objects reach a device only through the provider seam, never
+# into a provider or the simulator (but for the catalog's register layout, which the system's
+# own transport-layer registers use).
+SYSTEM_BESIDE_SEAM = {"devices/DeviceMemory.h"}
 
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc", ".inc"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
@@ -64,15 +68,32 @@ def sources(folder):
     return sorted(p for p in folder.rglob("*") if p.is_file() and p.suffix in SOURCE_SUFFIXES)
 
 
-def layer_of(corvane, path, header):
-    """The folder of platform/corvane a header lies in (as written, or relative to the file)."""
+def layer_name(parts):
+    """The layer of a path under platform/corvane, given as its parts: its folder, or for
+    providers/ the seam, a provider's folder or the list of providers."""
+    if parts[0] == "providers" and len(parts) > 1:
+        if len(parts) > 2:
+            return "providers/*"
+        if parts[1].startswith("Providers."):
+            return "providers/Providers"
+    return parts[0]
+
+
+def resolved(corvane, path, header):
+    """The header's path under platform/corvane (as written, or relative to the file)."""
     beside = path.parent / header
     if beside.is_file():
         try:
-            return beside.resolve().relative_to(corvane.resolve()).parts[0]
+            return beside.resolve().relative_to(corvane.resolve()).as_posix()
         except ValueError:
             return None
-    return header.split("/")[0]
+    return header
+
+
+def layer_of(corvane, path, header):
+    """The layer a header lies in."""
+    where = resolved(corvane, path, header)
+    return layer_name(where.split("/")) if where else None
 
 
 def check(root):
@@ -87,11 +108,19 @@ def check(root):
                           f"(add it to LAYERS in {pathlib.Path(__file__).name})")
 
     for path in sources(corvane):
-        own = path.relative_to(corvane).parts[0]
+        parts = path.relative_to(corvane).parts
+        own = layer_name(parts)
         if own not in rank:
             continue
         for number, header in includes(path):
             top = layer_of(corvane, path, header)
+            where = resolved(corvane, path, header)
+            if own == top == "providers/*" and where.split("/")[1] != parts[1]:
+                faults.append(f"{path.relative_to(root)}:{number}: the {parts[1]} provider includes {header} "
+                              f"of another provider")
+            if own == "system" and top in ("devices", "providers/*") and where not in SYSTEM_BESIDE_SEAM:
+                faults.append(f"{path.relative_to(root)}:{number}: system includes {header}: the SDK's objects "
+                              f"reach a device only through the provider seam")
             # Headers of the file's own folder, public and system headers name no layer.
             if top not in rank or rank[top] <= rank[own]:
                 continue

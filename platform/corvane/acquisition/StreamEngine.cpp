@@ -7,6 +7,7 @@
 #include <system_error>
 #include <utility>
 
+#include "acquisition/BufferHandlingModes.h"
 #include "acquisition/FrameSynthesizer.h"
 #include "acquisition/InterruptibleWait.h"
 #include "acquisition/PlaybackSource.h"
@@ -22,14 +23,9 @@ constexpr auto kDropLogInterval = std::chrono::seconds(1);
 // Longer waits than this are as good as forever and would overflow the clock.
 constexpr uint64_t kLongestTimeoutMs = uint64_t(1) << 40;
 
-const char* ModeName(StreamBufferHandlingModeEnum mode) {
-    switch (mode) {
-    case StreamBufferHandlingMode_OldestFirst: return "OldestFirst";
-    case StreamBufferHandlingMode_OldestFirstOverwrite: return "OldestFirstOverwrite";
-    case StreamBufferHandlingMode_NewestOnly: return "NewestOnly";
-    case StreamBufferHandlingMode_NewestFirst: return "NewestFirst";
-    default: return "?";
-    }
+std::string_view ModeName(StreamBufferHandlingModeEnum mode) {
+    const std::string_view name = BufferHandlingModeName(mode);
+    return name.empty() ? std::string_view("?") : name;
 }
 
 uint64_t FrameLimit(const AcquisitionSettings& s) {

@@ -31,7 +31,7 @@ DeviceRegistry::DeviceRegistry() {
     for (auto& [identity, kind] : ConfiguredCameras()) Add(identity, kind);
 }
 
-std::shared_ptr<Camera> DeviceRegistry::Add(CameraIdentity identity, const std::string& interfaceKind) {
+std::shared_ptr<VirtualCamera> DeviceRegistry::Add(CameraIdentity identity, const std::string& interfaceKind) {
     auto it = std::find_if(m_interfaces.begin(), m_interfaces.end(),
                            [&](const InterfaceIdentity& i) { return i.kind == interfaceKind; });
     if (it == m_interfaces.end()) CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, "No " << interfaceKind << " interface");
@@ -43,20 +43,20 @@ std::shared_ptr<Camera> DeviceRegistry::Add(CameraIdentity identity, const std::
         identity.ipAddress = (169u << 24) | (254u << 16) | host;
     }
     if (identity.deviceID.empty()) identity.deviceID = identity.serialNumber;
-    auto camera = std::make_shared<Camera>(std::make_shared<CameraDevice>(identity));
+    auto camera = std::make_shared<VirtualCamera>(identity);
     {
         std::lock_guard lock(m_mutex);
         if (FindEntry(identity.serialNumber))
             CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, "A camera with serial " << identity.serialNumber << " exists");
         m_entries.push_back({camera, true});
     }
-    Notify(identity, true);
+    Notify(camera, true);
     return camera;
 }
 
 DeviceRegistry::Entry* DeviceRegistry::FindEntry(const std::string& serialNumber) {
     for (auto& entry : m_entries)
-        if (entry.camera->Device().Identity().serialNumber == serialNumber) return &entry;
+        if (entry.camera->Identity().serialNumber == serialNumber) return &entry;
     return nullptr;
 }
 
@@ -64,24 +64,24 @@ const DeviceRegistry::Entry* DeviceRegistry::FindEntry(const std::string& serial
     return const_cast<DeviceRegistry*>(this)->FindEntry(serialNumber);
 }
 
-std::vector<std::shared_ptr<Camera>> DeviceRegistry::PluggedCameras(const std::string& interfaceID) const {
+std::vector<std::shared_ptr<VirtualCamera>> DeviceRegistry::PluggedCameras(const std::string& interfaceID) const {
     std::lock_guard lock(m_mutex);
-    std::vector<std::shared_ptr<Camera>> cameras;
+    std::vector<std::shared_ptr<VirtualCamera>> cameras;
     for (const auto& entry : m_entries)
-        if (entry.plugged && !m_unpluggedInterfaces.count(entry.camera->Device().Identity().interfaceID) &&
-            (interfaceID.empty() || entry.camera->Device().Identity().interfaceID == interfaceID))
+        if (entry.plugged && !m_unpluggedInterfaces.count(entry.camera->Identity().interfaceID) &&
+            (interfaceID.empty() || entry.camera->Identity().interfaceID == interfaceID))
             cameras.push_back(entry.camera);
     return cameras;
 }
 
-std::vector<std::shared_ptr<Camera>> DeviceRegistry::AllCameras() const {
+std::vector<std::shared_ptr<VirtualCamera>> DeviceRegistry::AllCameras() const {
     std::lock_guard lock(m_mutex);
-    std::vector<std::shared_ptr<Camera>> cameras;
+    std::vector<std::shared_ptr<VirtualCamera>> cameras;
     for (const auto& entry : m_entries) cameras.push_back(entry.camera);
     return cameras;
 }
 
-std::shared_ptr<Camera> DeviceRegistry::Find(const std::string& serialNumber) const {
+std::shared_ptr<VirtualCamera> DeviceRegistry::Find(const std::string& serialNumber) const {
     std::lock_guard lock(m_mutex);
     const Entry* entry = FindEntry(serialNumber);
     return entry ? entry->camera : nullptr;
@@ -94,7 +94,7 @@ bool DeviceRegistry::IsPlugged(const std::string& serialNumber) const {
 }
 
 void DeviceRegistry::Plug(const std::string& serialNumber) {
-    std::shared_ptr<Camera> camera;
+    std::shared_ptr<VirtualCamera> camera;
     {
         std::lock_guard lock(m_mutex);
         Entry* entry = FindEntry(serialNumber);
@@ -102,17 +102,16 @@ void DeviceRegistry::Plug(const std::string& serialNumber) {
         if (entry->plugged) return;
         entry->plugged = true;
         // Into a disabled interface: it arrives when the interface comes back.
-        if (m_unpluggedInterfaces.count(entry->camera->Device().Identity().interfaceID)) return;
+        if (m_unpluggedInterfaces.count(entry->camera->Identity().interfaceID)) return;
         camera = entry->camera;
     }
-    camera->Device().PowerUp();
-    camera->Device().Revalidate();
+    camera->PowerUp();
     CORVANE_LOG(LOG_LEVEL_INFO, "Devices", "Camera " << serialNumber << " plugged in");
-    Notify(camera->Device().Identity(), true);
+    Notify(camera, true);
 }
 
 void DeviceRegistry::Unplug(const std::string& serialNumber) {
-    std::shared_ptr<Camera> camera;
+    std::shared_ptr<VirtualCamera> camera;
     {
         std::lock_guard lock(m_mutex);
         Entry* entry = FindEntry(serialNumber);
@@ -121,9 +120,8 @@ void DeviceRegistry::Unplug(const std::string& serialNumber) {
         entry->plugged = false;
         camera = entry->camera;
     }
-    camera->Device().Invalidate();
     CORVANE_LOG(LOG_LEVEL_INFO, "Devices", "Camera " << serialNumber << " unplugged");
-    Notify(camera->Device().Identity(), false);
+    Notify(camera, false);
 }
 
 bool DeviceRegistry::IsInterfacePlugged(const std::string& interfaceID) const {
@@ -138,7 +136,7 @@ int DeviceRegistry::AddInterfaceListener(InterfaceListener listener) {
 }
 
 void DeviceRegistry::SetInterfacePlugged(const std::string& interfaceID, bool plugged) {
-    std::vector<std::shared_ptr<Camera>> affected;
+    std::vector<std::shared_ptr<VirtualCamera>> affected;
     std::vector<InterfaceListener> listeners;
     {
         std::lock_guard lock(m_mutex);
@@ -151,19 +149,15 @@ void DeviceRegistry::SetInterfacePlugged(const std::string& interfaceID, bool pl
         else
             m_unpluggedInterfaces.insert(interfaceID);
         for (const auto& entry : m_entries)
-            if (entry.plugged && entry.camera->Device().Identity().interfaceID == interfaceID)
+            if (entry.plugged && entry.camera->Identity().interfaceID == interfaceID)
                 affected.push_back(entry.camera);
+        if (m_interfaceWatcher) listeners.push_back(m_interfaceWatcher);
         for (const auto& [id, listener] : m_interfaceListeners) listeners.push_back(listener);
     }
     CORVANE_LOG(LOG_LEVEL_INFO, "Devices", "Interface " << interfaceID << (plugged ? " plugged in" : " unplugged"));
     for (const auto& camera : affected) {
-        if (plugged) {
-            camera->Device().PowerUp();
-            camera->Device().Revalidate();
-        } else {
-            camera->Device().Invalidate();
-        }
-        Notify(camera->Device().Identity(), plugged);
+        if (plugged) camera->PowerUp();
+        Notify(camera, plugged);
     }
     for (const auto& listener : listeners) listener(interfaceID, plugged);
 }
@@ -180,13 +174,22 @@ void DeviceRegistry::RemoveListener(int id) {
     std::erase_if(m_interfaceListeners, [&](const auto& l) { return l.first == id; });
 }
 
-void DeviceRegistry::Notify(const CameraIdentity& identity, bool plugged) {
+void DeviceRegistry::SetWatcher(Watcher devices, InterfaceListener interfaces) {
+    std::lock_guard lock(m_mutex);
+    m_watcher = std::move(devices);
+    m_interfaceWatcher = std::move(interfaces);
+}
+
+void DeviceRegistry::Notify(const std::shared_ptr<VirtualCamera>& camera, bool plugged) {
+    Watcher watcher;
     std::vector<Listener> listeners;
     {
         std::lock_guard lock(m_mutex);
+        watcher = m_watcher;
         for (const auto& [id, listener] : m_listeners) listeners.push_back(listener);
     }
-    for (const auto& listener : listeners) listener(identity, plugged);
+    if (watcher) watcher(camera, plugged);
+    for (const auto& listener : listeners) listener(camera->Configuration(), plugged);
 }
 
 }  // namespace Corvane::detail

@@ -11,16 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "Corvane/Camera.h"
-#include "devices/CameraDevice.h"
+#include "devices/VirtualCamera.h"
 
 namespace Corvane::detail {
-
-struct InterfaceIdentity {
-    std::string id;           // "GEV-VIRTUAL-0", "U3V-VIRTUAL-0"
-    std::string displayName;
-    std::string kind;         // "GigE" or "USB3"
-};
 
 class DeviceRegistry {
 public:
@@ -31,15 +24,15 @@ public:
 
     const std::vector<InterfaceIdentity>& Interfaces() const { return m_interfaces; }
     // The cameras plugged in now, optionally only those of one interface.
-    std::vector<std::shared_ptr<Camera>> PluggedCameras(const std::string& interfaceID = "") const;
-    std::vector<std::shared_ptr<Camera>> AllCameras() const;
-    std::shared_ptr<Camera> Find(const std::string& serialNumber) const;
+    std::vector<std::shared_ptr<VirtualCamera>> PluggedCameras(const std::string& interfaceID = "") const;
+    std::vector<std::shared_ptr<VirtualCamera>> AllCameras() const;
+    std::shared_ptr<VirtualCamera> Find(const std::string& serialNumber) const;
 
     // Plugging changes what the next enumeration finds; listeners hear of it at once.
     void Plug(const std::string& serialNumber);
     void Unplug(const std::string& serialNumber);
     // A new camera, plugged into the interface of the given kind.
-    std::shared_ptr<Camera> Add(CameraIdentity identity, const std::string& interfaceKind);
+    std::shared_ptr<VirtualCamera> Add(CameraIdentity identity, const std::string& interfaceKind);
     bool IsPlugged(const std::string& serialNumber) const;
 
     // An interface taken out takes its cameras with it (each one's removal is delivered);
@@ -49,6 +42,11 @@ public:
     using InterfaceListener = std::function<void(const std::string& interfaceID, bool plugged)>;
     int AddInterfaceListener(InterfaceListener listener);
 
+    // The SDK's watcher hears of each change first (it takes a removed camera out of use
+    // before anyone is told), then the listeners.
+    using Watcher = std::function<void(const std::shared_ptr<VirtualCamera>&, bool plugged)>;
+    void SetWatcher(Watcher devices, InterfaceListener interfaces);
+
     // Called with (serial, plugged) after each change, without the registry's lock held.
     using Listener = std::function<void(const CameraIdentity&, bool plugged)>;
     int AddListener(Listener listener);
@@ -57,10 +55,10 @@ public:
 private:
     DeviceRegistry();
     struct Entry {
-        std::shared_ptr<Camera> camera;
+        std::shared_ptr<VirtualCamera> camera;
         bool plugged = true;
     };
-    void Notify(const CameraIdentity& identity, bool plugged);
+    void Notify(const std::shared_ptr<VirtualCamera>& camera, bool plugged);
     Entry* FindEntry(const std::string& serialNumber);
     const Entry* FindEntry(const std::string& serialNumber) const;
 
@@ -71,6 +69,8 @@ private:
     std::vector<std::pair<int, InterfaceListener>> m_interfaceListeners;
     std::set<std::string> m_unpluggedInterfaces;
     int m_nextListener = 1;
+    Watcher m_watcher;
+    InterfaceListener m_interfaceWatcher;
 };
 
 // Cameras from the file named by CORVANE_VIRTUAL_CAMERAS, or the built-in pair.

@@ -2,24 +2,25 @@
 
 #include <utility>
 
-#include "devices/DeviceRegistry.h"
+#include "system/CameraDevice.h"
+#include "system/CameraDirectory.h"
 
 namespace Corvane::detail {
 
-std::vector<std::shared_ptr<Camera>> PluggedCameras() { return DeviceRegistry::Instance().PluggedCameras(); }
+std::vector<std::shared_ptr<Camera>> PluggedCameras() { return CameraDirectory::Instance().PluggedCameras(); }
 
 CameraName NameOf(const Camera& camera) {
-    const CameraIdentity& identity = camera.Device().Identity();
+    const DeviceIdentity& identity = camera.Device().Identity();
     return {identity.serialNumber, identity.modelName};
 }
 
 int WatchPlugs(PlugListener listener) {
-    return DeviceRegistry::Instance().AddListener(
-        [listener = std::move(listener)](const CameraIdentity& identity, bool plugged) {
+    return CameraDirectory::Instance().AddListener(
+        [listener = std::move(listener)](const DeviceIdentity& identity, bool plugged) {
             listener(identity.serialNumber, plugged);
         });
 }
 
-void StopWatchingPlugs(int id) { DeviceRegistry::Instance().RemoveListener(id); }
+void StopWatchingPlugs(int id) { CameraDirectory::Instance().RemoveListener(id); }
 
 }  // namespace Corvane::detail

@@ -4,8 +4,9 @@
 #include "Corvane/TransportLayerDefs.h"
 #include "CorvanePlatform/VirtualDeviceRegisters.h"
 #include "core/Throw.h"
-#include "devices/DeviceRegistry.h"
-#include "devices/VirtualInterface.h"
+#include "system/CameraDevice.h"
+#include "system/CameraDirectory.h"
+#include "system/InterfaceObject.h"
 #include "events/DeliveryGate.h"
 #include "logging/Logger.h"
 #include "system/SystemState.h"
@@ -34,20 +35,20 @@ SystemState::SystemState()
     tlSystem.WriteText("TLVersion", "2.7.0.128");
     // Its interfaces are of more than one transport (GigE Vision and USB3 Vision).
     tlSystem.WriteInt("TLType", TLType_Mixed);
-    auto& registry = DeviceRegistry::Instance();
-    for (const auto& camera : registry.PluggedCameras()) {
+    auto& directory = CameraDirectory::Instance();
+    for (const auto& camera : directory.PluggedCameras()) {
         camera->Device().Revalidate();
         lastSeen.insert(camera->Device().Identity().serialNumber);
     }
-    m_listener = registry.AddListener(
-        [this](const CameraIdentity& identity, bool plugged) { OnPlugged(identity.serialNumber, plugged); });
-    m_interfaceListener = registry.AddInterfaceListener(
+    m_listener = directory.AddListener(
+        [this](const DeviceIdentity& identity, bool plugged) { OnPlugged(identity.serialNumber, plugged); });
+    m_interfaceListener = directory.AddInterfaceListener(
         [this](const std::string& interfaceID, bool plugged) { OnInterfacePlugged(interfaceID, plugged); });
 }
 
 SystemState::~SystemState() {
-    DeviceRegistry::Instance().RemoveListener(m_listener);
-    DeviceRegistry::Instance().RemoveListener(m_interfaceListener);
+    CameraDirectory::Instance().RemoveListener(m_listener);
+    CameraDirectory::Instance().RemoveListener(m_interfaceListener);
 }
 
 void SystemState::OnInterfacePlugged(const std::string& interfaceID, bool plugged) {
@@ -86,9 +87,9 @@ void SystemState::RequireLive(const char* operation) const {
 
 std::vector<std::string> SystemState::CamerasHeldOutside() const {
     std::vector<std::string> held;
-    // Two shares are ours: the registry's and the copy in the vector AllCameras returns. Any
+    // Two shares are ours: the directory's and the copy in the vector AllCameras returns. Any
     // other share is the program's.
-    for (const auto& camera : DeviceRegistry::Instance().AllCameras())
+    for (const auto& camera : CameraDirectory::Instance().AllCameras())
         if (camera.use_count() > 2) held.push_back(camera->Device().Identity().serialNumber);
     return held;
 }
@@ -107,8 +108,8 @@ detail::SystemState& System::State() { return *m_state; }
 void System::StopEventDelivery() {
     // No callback starts from now on; those running finish first.
     detail::DeliveryGate::Instance().Close();
-    if (auto* registry = detail::DeviceRegistry::IfCreated())
-        for (const auto& camera : registry->AllCameras()) camera->Device().StopEventThreads();
+    if (auto* directory = detail::CameraDirectory::IfCreated())
+        for (const auto& camera : directory->MadeCameras()) camera->Device().StopEventThreads();
     detail::Logger::Instance().Shutdown();
 }
 
@@ -130,13 +131,13 @@ void System::ReleaseInstance() {
                           << ") by a CameraList or a CameraPtr; call Clear() on every CameraList and drop (del) every "
                              "CameraPtr first");
     }
-    for (const auto& camera : detail::DeviceRegistry::Instance().AllCameras()) camera->Device().Invalidate();
+    for (const auto& camera : detail::CameraDirectory::Instance().AllCameras()) camera->Device().Invalidate();
     m_state->MarkReleased();
     CORVANE_LOG(LOG_LEVEL_INFO, "System", "System released");
     detail::Logger::Instance().Flush();
     m_state->systemHandlers.Clear();
     m_state->interfaceHandlers.Clear();
-    for (const auto& iface : detail::VirtualInterface::All()) iface->ClearHandlers();
+    for (const auto& iface : detail::CameraDirectory::Instance().Interfaces()) iface->ClearHandlers();
     detail::Logger::Instance().Handlers().Clear();
     if (g_instance.get() == this) g_instance.reset();
 }
@@ -146,13 +147,14 @@ InterfaceList System::GetInterfaces(bool updateInterface) {
     m_state->RequireLive("GetInterfaces");
     if (updateInterface) UpdateInterfaceList();
     InterfaceList list;
-    for (const auto& iface : detail::VirtualInterface::All())
-        if (detail::DeviceRegistry::Instance().IsInterfacePlugged(iface->Identity().id)) list.Add(InterfacePtr(iface));
+    auto& directory = detail::CameraDirectory::Instance();
+    for (const auto& iface : directory.Interfaces())
+        if (directory.IsInterfacePlugged(iface->Identity().id)) list.Add(InterfacePtr(iface));
     return list;
 }
 
 void System::UpdateInterfaceList() {
-    // The list is read live from the registry, which follows plugging as it happens.
+    // The list is read live from the providers, which follow plugging as it happens.
     m_state->RequireLive("UpdateInterfaceList");
 }
 
@@ -162,8 +164,8 @@ void System::SendActionCommand(unsigned int deviceKey, unsigned int groupKey, un
     m_state->RequireLive("SendActionCommand");
     (void)actionTime;  // the virtual cameras keep no PTP time: a scheduled action runs at once
     std::vector<ActionCommandResult> answers;
-    for (const auto& iface : detail::VirtualInterface::All())
-        if (iface->IsGigE()) iface->Broadcast(deviceKey, groupKey, groupMask, answers);
+    for (const auto& iface : detail::CameraDirectory::Instance().Interfaces())
+        if (iface->TakesActionCommands()) iface->Broadcast(deviceKey, groupKey, groupMask, answers);
     detail::ReportActionAnswers(answers, pResultSize, results);
 }
 
@@ -172,7 +174,7 @@ CameraList System::GetCameras(bool updateInterfaces, bool updateCameras) {
     m_state->RequireLive("GetCameras");
     if (updateCameras) UpdateCameras(updateInterfaces);
     CameraList list;
-    for (const auto& camera : detail::DeviceRegistry::Instance().PluggedCameras())
+    for (const auto& camera : detail::CameraDirectory::Instance().PluggedCameras())
         if (m_state->lastSeen.count(camera->Device().Identity().serialNumber)) list.Add(CameraPtr(camera));
     return list;
 }
@@ -181,7 +183,7 @@ bool System::UpdateCameras(bool updateInterfaces) {
     std::lock_guard lock(m_state->mutex);
     m_state->RequireLive("UpdateCameras");
     std::set<std::string> seen;
-    for (const auto& camera : detail::DeviceRegistry::Instance().PluggedCameras())
+    for (const auto& camera : detail::CameraDirectory::Instance().PluggedCameras())
         seen.insert(camera->Device().Identity().serialNumber);
     const bool changed = seen != m_state->lastSeen;
     m_state->lastSeen = std::move(seen);
@@ -245,7 +247,7 @@ bool System::IsInUse() {
     std::lock_guard lock(m_state->mutex);
     if (!m_state->CamerasHeldOutside().empty()) return true;
     // The process keeps one share of every interface; any other share is the program's.
-    for (const auto& iface : detail::VirtualInterface::All())
+    for (const auto& iface : detail::CameraDirectory::Instance().Interfaces())
         if (iface.use_count() > 1) return true;
     return false;
 }

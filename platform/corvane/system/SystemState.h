@@ -1,5 +1,5 @@
 // What the system owns: its handler registrations, its transport-layer node map, and whether
-// it was released. The cameras themselves belong to the process (DeviceRegistry).
+// it was released. The cameras themselves belong to the process (CameraDirectory).
 #pragma once
 
 #include <memory>

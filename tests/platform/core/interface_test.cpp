@@ -15,7 +15,7 @@ public:
         auto& registry = detail::DeviceRegistry::Instance();
         if (auto existing = registry.Find(kSerial)) {
             registry.Plug(kSerial);
-            address = existing->Device().Identity().ipAddress;
+            address = existing->Identity().ipAddress;
             return;
         }
         detail::CameraIdentity identity;
@@ -24,7 +24,7 @@ public:
         identity.deviceKey = 3;
         identity.groupKey = 4;
         identity.groupMask = 1;
-        address = registry.Add(identity, "GigE")->Device().Identity().ipAddress;
+        address = registry.Add(identity, "GigE")->Identity().ipAddress;
     }
     ~KeyedCamera() { detail::DeviceRegistry::Instance().Unplug(kSerial); }
     KeyedCamera(const KeyedCamera&) = delete;

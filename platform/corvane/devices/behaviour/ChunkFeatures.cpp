@@ -47,6 +47,14 @@ int64_t ReadOr(DeviceMemory& device, std::string_view feature, int64_t fallback)
 
 }  // namespace
 
+void ChunkFeatures::Register(FeatureRoutes& routes, DeviceMemory& device, std::function<void()> payloadChanged) {
+    routes.Add({"ChunkSelector", "ChunkEnable", "ChunkModeActive"},
+               [this, &device, changed = std::move(payloadChanged)](std::string_view feature) {
+                   OnWrite(feature, device);
+                   changed();
+               });
+}
+
 bool ChunkFeatures::OnWrite(std::string_view feature, DeviceMemory& device) {
     if (feature != "ChunkSelector" && feature != "ChunkEnable" && feature != "ChunkModeActive") return false;
     // ChunkEnable keeps one value per ChunkSelector entry in its own register element; the

@@ -16,6 +16,7 @@
 #include "acquisition/ChunkWriter.h"
 #include "acquisition/FrameHandle.h"
 #include "devices/DeviceMemory.h"
+#include "devices/behaviour/FeatureRoutes.h"
 #include "images/ImageState.h"
 
 namespace Corvane::detail {
@@ -25,6 +26,8 @@ public:
     // Acts on a write of ChunkSelector or ChunkEnable; true when the feature is one of the
     // chunk features (the payload size may have changed).
     bool OnWrite(std::string_view feature, DeviceMemory& device);
+    // Registers the chunk switches; `payloadChanged` follows each (the payload grows or shrinks).
+    void Register(FeatureRoutes& routes, DeviceMemory& device, std::function<void()> payloadChanged);
     ChunkSettings Read(DeviceMemory& device, bool detector) const;
     // The registers of the camera's other behaviours that chunks report.
     static ChunkDeviceValues DeviceValues(DeviceMemory& device);

@@ -43,6 +43,11 @@ void CounterControl::Reset(size_t counter, std::vector<Signal>& out) {
     Restart(counter, out);
 }
 
+void CounterControl::Register(FeatureRoutes& routes, const FeatureRoutes::Handler& act) const {
+    routes.Add(m_counters.Features(), act);
+    routes.Add("CounterReset", act, FeatureRoutes::kFinishes);
+}
+
 bool CounterControl::OnWrite(std::string_view feature, std::vector<Signal>& out) {
     if (feature == "CounterReset") {
         Reset(m_counters.Current(), out);

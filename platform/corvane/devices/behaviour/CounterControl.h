@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "devices/DeviceMemory.h"
+#include "devices/behaviour/FeatureRoutes.h"
 #include "devices/behaviour/SelectedRegisters.h"
 
 namespace Corvane::detail {
@@ -31,6 +32,8 @@ public:
 
     // A host write; returns whether it was a counter feature. Appends what it caused.
     bool OnWrite(std::string_view feature, std::vector<Signal>& out);
+    // Registers the counter features with `act`.
+    void Register(FeatureRoutes& routes, const FeatureRoutes::Handler& act) const;
     void Resync(std::vector<Signal>& out);
     // An edge of `signal`; appends what it caused.
     void OnEdge(std::string_view signal, bool rising, std::vector<Signal>& out);

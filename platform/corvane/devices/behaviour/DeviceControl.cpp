@@ -8,6 +8,11 @@ namespace Corvane::detail {
 DeviceControl::DeviceControl(DeviceMemory& device, DeviceMemory& tlDevice, std::function<void()> check)
     : m_device(device), m_tlDevice(tlDevice), m_check(std::move(check)) {}
 
+void DeviceControl::Register(FeatureRoutes& routes) {
+    routes.Add({"DeviceUserID", "DeviceRegistersStreamingStart", "DeviceRegistersStreamingEnd", "DeviceRegistersCheck"},
+               [this](std::string_view feature) { OnWrite(feature); });
+}
+
 bool DeviceControl::OnWrite(std::string_view feature) {
     if (feature == "DeviceUserID") {
         const Virtual::RegisterSlot& slot = m_device.Slot("DeviceUserID");

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "devices/DeviceMemory.h"
+#include "devices/behaviour/FeatureRoutes.h"
 
 namespace Corvane::detail {
 
@@ -19,6 +20,8 @@ public:
 
     // A host write; returns whether it was a device-control feature.
     bool OnWrite(std::string_view feature);
+    // Registers DeviceUserID and the register-streaming commands (which finish themselves).
+    void Register(FeatureRoutes& routes);
     // Power-up: the user ID survives, register streaming does not.
     void PowerUp();
 

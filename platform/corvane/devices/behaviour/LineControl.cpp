@@ -10,6 +10,12 @@ LineControl::LineControl(DeviceMemory& device)
       m_lines(device, "LineSelector", {"LineMode", "LineSource", "LineInverter", "LineStatus", "LineFormat"}, kLines),
       m_outputs(device, "UserOutputSelector", {"UserOutputValue"}, kUserOutputs) {}
 
+void LineControl::Register(FeatureRoutes& routes, const FeatureRoutes::Handler& act) const {
+    routes.Add(m_lines.Features(), act);
+    routes.Add(m_outputs.Features(), act);
+    routes.Add({"UserOutputValueAll", "UserOutputValueAllMask"}, act);
+}
+
 bool LineControl::OnWrite(std::string_view feature) {
     if (feature == "UserOutputValueAll") {
         // Only the bits the mask names change.

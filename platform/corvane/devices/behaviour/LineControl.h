@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "devices/DeviceMemory.h"
+#include "devices/behaviour/FeatureRoutes.h"
 #include "devices/behaviour/SelectedRegisters.h"
 
 namespace Corvane::detail {
@@ -31,6 +32,8 @@ public:
 
     // A host write; returns whether it was an I/O feature.
     bool OnWrite(std::string_view feature);
+    // Registers the line and user-output features with `act`.
+    void Register(FeatureRoutes& routes, const FeatureRoutes::Handler& act) const;
     void Resync();
     void SetInput(size_t line, bool level) { m_input[line] = level; }
     // Takes the user outputs from their registers and recomputes every line; returns the

@@ -14,6 +14,12 @@ SelectedRegisters::SelectedRegisters(DeviceMemory& device, const char* selector,
                                                   << " selects " << count);
 }
 
+std::vector<std::string_view> SelectedRegisters::Features() const {
+    std::vector<std::string_view> names{m_selector};
+    names.insert(names.end(), m_features.begin(), m_features.end());
+    return names;
+}
+
 bool SelectedRegisters::OnWrite(std::string_view feature) const {
     if (feature == m_selector) return true;
     for (const char* name : m_features)

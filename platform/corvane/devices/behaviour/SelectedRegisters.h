@@ -18,6 +18,8 @@ public:
 
     // Whether a host write went to the selector or to one of its features.
     bool OnWrite(std::string_view feature) const;
+    // The selector and its features: what a behaviour over them registers.
+    std::vector<std::string_view> Features() const;
     size_t Count() const { return m_count; }
     // The selector value shown now.
     size_t Current() const;

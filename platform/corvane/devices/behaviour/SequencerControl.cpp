@@ -15,6 +15,13 @@ SequencerControl::SequencerControl(DeviceMemory& device, StreamEngine& engine)
       m_paths(device, "SequencerPathSelector", {"SequencerSetNext", "SequencerTriggerSource", "SequencerTriggerActivation"},
               kPaths) {}
 
+void SequencerControl::Register(FeatureRoutes& routes) {
+    const FeatureRoutes::Handler act = [this](std::string_view feature) { OnWrite(feature); };
+    routes.Add({"SequencerSetSave", "SequencerSetLoad"}, act, FeatureRoutes::kFinishes | FeatureRoutes::kFailsWrite);
+    routes.Add({"SequencerSetSelector", "SequencerMode", "SequencerConfigurationMode"}, act, FeatureRoutes::kFailsWrite);
+    routes.Add(m_paths.Features(), act, FeatureRoutes::kFailsWrite);
+}
+
 bool SequencerControl::OnWrite(std::string_view feature) {
     std::lock_guard lock(m_mutex);
     if (feature == "SequencerSetSave") {

@@ -17,6 +17,7 @@
 #include "acquisition/AcquisitionSettings.h"
 #include "acquisition/StreamEngine.h"
 #include "devices/DeviceMemory.h"
+#include "devices/behaviour/FeatureRoutes.h"
 #include "devices/behaviour/SelectedRegisters.h"
 
 namespace Corvane::detail {
@@ -31,6 +32,8 @@ public:
     // A host write; returns whether it was a sequencer feature. Throws for a command or mode
     // change the sequencer refuses (the register goes back).
     bool OnWrite(std::string_view feature);
+    // Registers the sequencer features: a refused sequencer setting fails the host's write.
+    void Register(FeatureRoutes& routes);
     // Acquisition start: the settings of the start set when the sequencer runs.
     AcquisitionSettings OnBegin(AcquisitionSettings settings);
     // A frame ended (acquisition thread): moves along the path its trigger names.

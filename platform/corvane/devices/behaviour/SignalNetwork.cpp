@@ -73,6 +73,14 @@ void SignalNetwork::TimerLoop() {
     }
 }
 
+void SignalNetwork::Register(FeatureRoutes& routes) {
+    const FeatureRoutes::Handler act = [this](std::string_view feature) { OnWrite(feature); };
+    m_lines.Register(routes, act);
+    m_counters.Register(routes, act);
+    m_timers.Register(routes, act);
+    routes.Add("SoftwareSignalPulse", act);  // reads back 0 as soon as the pulse is out
+}
+
 bool SignalNetwork::OnWrite(std::string_view feature) {
     std::vector<Event> events;
     {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "acquisition/DeviceClock.h"
-#include "devices/CameraEvents.h"
+#include "providers/CameraEvents.h"
 #include "devices/DeviceMemory.h"
 #include "devices/behaviour/CounterControl.h"
 #include "devices/behaviour/LineControl.h"
@@ -36,6 +36,8 @@ public:
 
     // A host write; returns whether it was an I/O or counter feature.
     bool OnWrite(std::string_view feature);
+    // Registers the features of lines, user outputs, counters, timers and software signals.
+    void Register(FeatureRoutes& routes);
     // After a user set was loaded.
     void Resync();
     // The level outside the camera at input line `line` (ignored for lines set to Output).

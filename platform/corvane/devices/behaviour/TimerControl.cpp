@@ -36,6 +36,11 @@ void TimerControl::Idle(size_t timer) {
     SetStatus(timer, Text("TimerTriggerSource", timer) == "Off" ? "TimerIdle" : "TimerTriggerWait");
 }
 
+void TimerControl::Register(FeatureRoutes& routes, const FeatureRoutes::Handler& act) const {
+    routes.Add(m_timers.Features(), act);
+    routes.Add("TimerReset", act);
+}
+
 bool TimerControl::OnWrite(std::string_view feature, Signals&) {
     if (feature == "TimerReset") {
         Idle(m_timers.Current());

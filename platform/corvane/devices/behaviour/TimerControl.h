@@ -14,6 +14,7 @@
 
 #include "devices/DeviceMemory.h"
 #include "devices/behaviour/CounterControl.h"
+#include "devices/behaviour/FeatureRoutes.h"
 #include "devices/behaviour/SelectedRegisters.h"
 
 namespace Corvane::detail {
@@ -28,6 +29,8 @@ public:
 
     // A host write; returns whether it was a timer feature.
     bool OnWrite(std::string_view feature, Signals& out);
+    // Registers the timer features with `act`.
+    void Register(FeatureRoutes& routes, const FeatureRoutes::Handler& act) const;
     void Resync(Signals& out);
     void OnEdge(std::string_view signal, bool rising, Clock::time_point now, Signals& out);
     // Starts and ends due by `now`.

@@ -24,6 +24,13 @@ TriggerControl::TriggerControl(DeviceMemory& device, StreamEngine& engine)
                   "TriggerMultiplier", "TriggerOverlap"},
                  NUM_TRIGGERSELECTOR) {}
 
+void TriggerControl::Register(FeatureRoutes& routes) {
+    const FeatureRoutes::Handler act = [this](std::string_view feature) { OnWrite(feature); };
+    routes.Add({"TriggerSoftware", "AcquisitionStart", "AcquisitionStop", "AcquisitionAbort"}, act,
+               FeatureRoutes::kFinishes);
+    routes.Add(m_selected.Features(), act);
+}
+
 bool TriggerControl::OnWrite(std::string_view feature) {
     std::lock_guard lock(m_mutex);
     if (feature == "TriggerSoftware") {

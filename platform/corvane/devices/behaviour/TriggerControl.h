@@ -16,6 +16,7 @@
 #include "acquisition/StreamEngine.h"
 #include "acquisition/TriggerSettings.h"
 #include "devices/DeviceMemory.h"
+#include "devices/behaviour/FeatureRoutes.h"
 #include "devices/behaviour/SelectedRegisters.h"
 
 namespace Corvane::detail {
@@ -28,6 +29,8 @@ public:
 
     // A host write; returns whether it was a trigger feature.
     bool OnWrite(std::string_view feature);
+    // Registers the trigger features and the acquisition commands.
+    void Register(FeatureRoutes& routes);
     TriggerSettings Read() const;
 
     // Signal `source` is now at `level`; a momentary signal (action command, counter end) is a

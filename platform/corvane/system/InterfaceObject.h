@@ -1,5 +1,5 @@
-// The virtual interfaces of the process. Like the cameras they are made once and kept for the
-// process's life, so an interface's node map and feature members never dangle.
+// The SDK's Interface over a provider's interface: its cameras as the last enumeration found
+// them, its arrival and removal handlers, action commands.
 #pragma once
 
 #include <memory>
@@ -9,31 +9,18 @@
 #include <vector>
 
 #include "Corvane/Interface.h"
-#include "devices/DeviceMemory.h"
-#include "devices/DeviceRegistry.h"
 #include "events/HandlerRegistry.h"
+#include "providers/CameraProvider.h"
 
 namespace Corvane::detail {
 
-// The interface's registers: the standard transport-layer map over its register space, plus
-// the plug/unplug control (see Corvane/Interface.h) over a small space of its own.
-struct InterfaceMemory {
-    explicit InterfaceMemory(const InterfaceIdentity& identity);
-    DeviceMemory tl;
-    GenApi::impl::RegisterSpace control;
-    std::unique_ptr<GenApi::impl::NodeMapImpl> map;
-};
-
-class VirtualInterface final : public IInterface {
+class InterfaceObject final : public IInterface {
 public:
-    // Every interface of the process, in the registry's order.
-    static const std::vector<std::shared_ptr<VirtualInterface>>& All();
+    InterfaceObject(CameraProvider& provider, std::shared_ptr<ProviderInterface> provided);
+    ~InterfaceObject() override;
 
-    explicit VirtualInterface(std::unique_ptr<InterfaceMemory> memory, InterfaceIdentity identity);
-    ~VirtualInterface() override;
-
-    const InterfaceIdentity& Identity() const { return m_identity; }
-    bool IsGigE() const { return m_identity.kind == "GigE"; }
+    const InterfaceIdentity& Identity() const { return m_provided->Identity(); }
+    bool TakesActionCommands() const { return m_provided->TakesActionCommands(); }
     // Triggers the matching cameras; appends one answer per camera that acknowledged.
     void Broadcast(unsigned int deviceKey, unsigned int groupKey, unsigned int groupMask,
                    std::vector<ActionCommandResult>& answers) const;
@@ -54,14 +41,10 @@ public:
 
 private:
     std::set<std::string> PluggedSerials() const;
-    void RefreshRegisters();
-    void OnControlWritten(int64_t address, int64_t length);
-    // Applies VirtualDeviceInputLevel to the selected camera's VirtualDeviceInputLine.
-    void DriveInputLine();
-    void OnPlugged(const CameraIdentity& identity, bool plugged);
+    void OnPlugged(const DeviceIdentity& identity, bool plugged);
 
-    InterfaceIdentity m_identity;
-    std::unique_ptr<InterfaceMemory> m_memory;
+    CameraProvider& m_provider;
+    const std::shared_ptr<ProviderInterface> m_provided;
     HandlerRegistry<EventHandler> m_handlers{"interface events"};
     mutable std::mutex m_mutex;
     std::set<std::string> m_lastSeen;  // serials found by the last enumeration

@@ -1,6 +1,6 @@
 #include "Corvane/Camera.h"
 
-#include "devices/CameraDevice.h"
+#include "system/CameraDevice.h"
 #include "features/FeatureNodes.h"
 
 namespace Corvane {

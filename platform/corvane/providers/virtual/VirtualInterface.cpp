@@ -1,4 +1,4 @@
-#include "devices/VirtualInterface.h"
+#include "providers/virtual/VirtualInterface.h"
 
 #include <algorithm>
 
@@ -185,25 +185,13 @@ const std::vector<std::shared_ptr<VirtualInterface>>& VirtualInterface::All() {
 }
 
 VirtualInterface::VirtualInterface(std::unique_ptr<InterfaceMemory> memory, InterfaceIdentity identity)
-    : IInterface(memory->map.get()), m_identity(std::move(identity)), m_memory(std::move(memory)) {
+    : m_identity(std::move(identity)), m_memory(std::move(memory)) {
     m_memory->tl.Space().SetReadHook([this](int64_t, int64_t) { RefreshRegisters(); });
     m_memory->control.SetWriteHook([this](int64_t address, int64_t length) { OnControlWritten(address, length); });
-    m_lastSeen = PluggedSerials();
-    m_listener = DeviceRegistry::Instance().AddListener(
-        [this](const CameraIdentity& camera, bool plugged) { OnPlugged(camera, plugged); });
     RefreshRegisters();
 }
 
-VirtualInterface::~VirtualInterface() { DeviceRegistry::Instance().RemoveListener(m_listener); }
-
-bool VirtualInterface::IsValid() { return DeviceRegistry::Instance().IsInterfacePlugged(m_identity.id); }
-
-std::set<std::string> VirtualInterface::PluggedSerials() const {
-    std::set<std::string> serials;
-    for (const auto& camera : DeviceRegistry::Instance().PluggedCameras(m_identity.id))
-        serials.insert(camera->Device().Identity().serialNumber);
-    return serials;
-}
+VirtualInterface::~VirtualInterface() = default;
 
 // Before the host reads: the device count and the selected device's identity, as they are now.
 void VirtualInterface::RefreshRegisters() {
@@ -211,9 +199,9 @@ void VirtualInterface::RefreshRegisters() {
     DeviceMemory& tl = m_memory->tl;
     tl.WriteInt("DeviceCount", static_cast<int64_t>(cameras.size()));
     const int64_t selected = tl.ReadInt("DeviceSelector");
-    CameraIdentity identity;
+    DeviceIdentity identity;
     const bool present = selected >= 0 && static_cast<size_t>(selected) < cameras.size();
-    if (present) identity = cameras[static_cast<size_t>(selected)]->Device().Identity();
+    if (present) identity = cameras[static_cast<size_t>(selected)]->Identity();
     tl.WriteText("DeviceID", present ? identity.deviceID : "");
     tl.WriteText("DeviceVendorName", present ? identity.vendorName : "");
     tl.WriteText("DeviceModelName", present ? identity.modelName : "");
@@ -255,99 +243,18 @@ void VirtualInterface::DriveInputLine() {
     if (!camera || !DeviceRegistry::Instance().IsPlugged(serial))
         CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER, "Set VirtualDeviceSerial to the serial number of a plugged camera first");
     const uint64_t line = m_memory->control.ReadUInt(kInputLineAddress, 4);
-    camera->Device().DriveInputLine(static_cast<size_t>(line), m_memory->control.ReadUInt(kInputLevelAddress, 4) != 0);
-}
-
-void VirtualInterface::OnPlugged(const CameraIdentity& camera, bool plugged) {
-    if (camera.interfaceID != m_identity.id) return;
-    const uint64_t number = SerialAsNumber(camera.serialNumber);
-    m_handlers.ForEach(
-        [&](EventHandler& handler) {
-            if (plugged) {
-                if (auto* h = dynamic_cast<IDeviceArrivalEventHandler*>(&handler)) h->OnDeviceArrival(number);
-            } else if (auto* h = dynamic_cast<IDeviceRemovalEventHandler*>(&handler)) {
-                h->OnDeviceRemoval(number);
-            }
-        },
-        [](const char* what) { CORVANE_LOG(LOG_LEVEL_ERROR, "Events", "An arrival/removal handler failed: " << what); });
-}
-
-CameraList VirtualInterface::GetCameras(bool updateCameras) const {
-    std::lock_guard lock(m_mutex);
-    if (updateCameras) const_cast<VirtualInterface*>(this)->m_lastSeen = PluggedSerials();
-    CameraList list;
-    for (const auto& camera : DeviceRegistry::Instance().PluggedCameras(m_identity.id))
-        if (m_lastSeen.count(camera->Device().Identity().serialNumber)) list.Add(CameraPtr(camera));
-    return list;
-}
-
-bool VirtualInterface::UpdateCameras() {
-    std::lock_guard lock(m_mutex);
-    std::set<std::string> seen = PluggedSerials();
-    const bool changed = seen != m_lastSeen;
-    m_lastSeen = std::move(seen);
-    return changed;
-}
-
-GenApi::INodeMap& VirtualInterface::GetTLNodeMap() const { return *m_memory->map; }
-
-void VirtualInterface::RegisterEventHandler(EventHandler& handler) {
-    if (!dynamic_cast<IDeviceArrivalEventHandler*>(&handler) && !dynamic_cast<IDeviceRemovalEventHandler*>(&handler))
-        CORVANE_THROW(CORVANE_ERR_INVALID_PARAMETER,
-                      "An interface takes device arrival and removal handlers only");
-    m_handlers.Add(handler);
-}
-
-void VirtualInterface::UnregisterEventHandler(EventHandler& handler) { m_handlers.Remove(handler); }
-
-bool VirtualInterface::IsInUse() const {
-    // The registry keeps one share of every camera and the list below another; any further
-    // share is the program's.
-    for (const auto& camera : DeviceRegistry::Instance().AllCameras())
-        if (camera->Device().Identity().interfaceID == m_identity.id && camera.use_count() > 2) return true;
-    return false;
-}
-
-void VirtualInterface::Broadcast(unsigned int deviceKey, unsigned int groupKey, unsigned int groupMask,
-                                 std::vector<ActionCommandResult>& answers) const {
-    for (const auto& camera : DeviceRegistry::Instance().PluggedCameras(m_identity.id)) {
-        CameraDevice& device = camera->Device();
-        if (!device.OnActionCommand(deviceKey, groupKey, groupMask)) continue;
-        ActionCommandResult answer;
-        answer.DeviceAddress = device.Identity().ipAddress;
-        answer.Status = ACTION_COMMAND_STATUS_OK;
-        answers.push_back(answer);
-    }
+    camera->DriveInputLine(static_cast<size_t>(line), m_memory->control.ReadUInt(kInputLevelAddress, 4) != 0);
 }
 
 void VirtualInterface::SendActionCommand(unsigned int deviceKey, unsigned int groupKey, unsigned int groupMask,
-                                         unsigned long long actionTime, unsigned int* pResultSize,
-                                         ActionCommandResult results[]) const {
-    if (!IsGigE())
-        CORVANE_THROW(CORVANE_ERR_NOT_AVAILABLE,
-                      "Action commands travel over GigE Vision; " << m_identity.id << " is a " << m_identity.kind
-                                                                   << " interface");
-    (void)actionTime;  // the virtual cameras keep no PTP time: a scheduled action runs at once
-    std::vector<ActionCommandResult> answers;
-    Broadcast(deviceKey, groupKey, groupMask, answers);
-    ReportActionAnswers(answers, pResultSize, results);
-}
-
-void ReportActionAnswers(const std::vector<ActionCommandResult>& answers, unsigned int* pResultSize,
-                         ActionCommandResult results[]) {
-    if (!pResultSize) return;
-    if (results) {
-        const size_t room = std::min<size_t>(*pResultSize, answers.size());
-        std::copy_n(answers.begin(), room, results);
+                                         std::vector<ActionCommandResult>& answers) {
+    for (const auto& camera : DeviceRegistry::Instance().PluggedCameras(m_identity.id)) {
+        if (!camera->OnActionCommand(deviceKey, groupKey, groupMask)) continue;
+        ActionCommandResult answer;
+        answer.DeviceAddress = camera->Identity().ipAddress;
+        answer.Status = ACTION_COMMAND_STATUS_OK;
+        answers.push_back(answer);
     }
-    *pResultSize = static_cast<unsigned int>(answers.size());
-}
-
-uint64_t SerialAsNumber(const std::string& serial) {
-    uint64_t value = 0;
-    for (char c : serial)
-        if (c >= '0' && c <= '9') value = value * 10 + static_cast<uint64_t>(c - '0');
-    return value;
 }
 
 }  // namespace Corvane::detail

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "core/Throw.h"
-#include "devices/CameraDevice.h"
+#include "system/CameraDevice.h"
 
 namespace Corvane {
 
 namespace {
-const detail::CameraIdentity& IdentityOf(const CameraPtr& camera) {
+const detail::DeviceIdentity& IdentityOf(const CameraPtr& camera) {
     return static_cast<CameraBase&>(*camera.Shared()).Device().Identity();
 }
 }  // namespace

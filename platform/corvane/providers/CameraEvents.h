@@ -1,6 +1,7 @@
-// The event handlers registered on one camera and how its events reach them: every new
-// frame to the image handlers of its stream, and the device's own events (exposure end,
-// errors, test events) to device event handlers registered for all events or by name.
+// The event source of one camera, part of the provider seam: the event handlers registered on
+// it and how its events reach them: every new frame to the image handlers of its stream, and
+// the device's own events (exposure end, errors, test events) to device event handlers
+// registered for all events or by name.
 #pragma once
 
 #include <map>
@@ -10,7 +11,6 @@
 
 #include "Corvane/EventHandler.h"
 #include "Corvane/ImageEventHandler.h"
-#include "acquisition/FrameHandle.h"
 #include "events/HandlerRegistry.h"
 
 namespace Corvane::detail {

@@ -1,4 +1,4 @@
-#include "acquisition/pipeline/PipelineControl.h"
+#include "devices/behaviour/PipelineControl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,14 +36,19 @@ void PipelineControl::LoadAll() {
         m_lut[i] = uint16_t(std::clamp<int64_t>(m_device.ReadInt("LUTValue", i), 0, 4095));
 }
 
-bool PipelineControl::Handles(std::string_view f) {
-    static constexpr std::string_view kFeatures[] = {
+void PipelineControl::Register(FeatureRoutes& routes, std::function<void()> settled) {
+    static const std::vector<std::string_view> kFeatures = {
         "BalanceRatioSelector", "BalanceRatio", "BalanceWhiteAuto", "GammaEnable", "Gamma", "LUTSelector", "LUTEnable",
         "LUTIndex", "LUTValue", "ColorTransformationSelector", "ColorTransformationEnable",
         "ColorTransformationValueSelector", "ColorTransformationValue", "SaturationEnable", "Saturation",
         "SharpeningEnable", "Sharpening", "SharpeningThreshold", "DefectCorrectStaticEnable", "DefectCorrectionMode",
         "DefectTableIndex"};
-    return std::find(std::begin(kFeatures), std::end(kFeatures), f) != std::end(kFeatures);
+    routes.Add(kFeatures,
+               [this, settled = std::move(settled)](std::string_view feature) {
+                   OnWrite(feature);
+                   settled();
+               },
+               FeatureRoutes::kInSession);
 }
 
 void PipelineControl::ShowSelected() {

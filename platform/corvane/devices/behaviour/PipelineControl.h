@@ -13,6 +13,7 @@
 #include "acquisition/pipeline/DefaultScene.h"
 #include "acquisition/pipeline/PipelineSettings.h"
 #include "acquisition/pipeline/SceneMeasurement.h"
+#include "devices/behaviour/FeatureRoutes.h"
 
 namespace Corvane::detail {
 
@@ -23,7 +24,8 @@ public:
     PipelineControl(DeviceMemory& device, size_t sensorWidth, size_t sensorHeight);
 
     // Features whose host writes this class takes.
-    static bool Handles(std::string_view feature);
+    // Registers the pipeline's features (they act within a session); `settled` follows each.
+    void Register(FeatureRoutes& routes, std::function<void()> settled);
     void OnWrite(std::string_view feature);
     PipelineSettings Read() const;
     // After a user set wrote the registers back: the Default set restores every selected value

@@ -1,4 +1,4 @@
-#include "acquisition/pipeline/AutoExposure.h"
+#include "devices/behaviour/AutoExposure.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "devices/CameraEvents.h"
+#include "providers/CameraEvents.h"
 
 #include "core/Throw.h"
 #include "logging/Logger.h"

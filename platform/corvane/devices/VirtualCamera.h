@@ -1,5 +1,6 @@
-// A virtual camera: its identity, its register spaces and node maps (device, transport-layer
-// device, stream), its acquisition engine, and the SDK rules for using them in order.
+// A virtual camera, the simulator's device behind the virtual provider: its identity, its
+// register spaces and node maps (device, transport-layer device, stream), its acquisition
+// engine, and the behaviour groups that act on what the host writes.
 #pragma once
 
 #include <atomic>
@@ -10,89 +11,69 @@
 #include <map>
 #include <set>
 #include <string>
-#include <thread>
 
 #include "Corvane/GenApi/INodeMap.h"
-#include "Corvane/ImagePtr.h"
 #include "acquisition/DeviceClock.h"
 #include "acquisition/StreamEngine.h"
-#include "acquisition/pipeline/AutoExposure.h"
-#include "acquisition/pipeline/PipelineControl.h"
-#include "devices/CameraEvents.h"
+#include "providers/CameraEvents.h"
 #include "devices/DeviceMemory.h"
 #include "devices/FileAccess.h"
+#include "devices/behaviour/AutoExposure.h"
 #include "devices/behaviour/ChunkFeatures.h"
 #include "devices/behaviour/DeviceControl.h"
+#include "devices/behaviour/FeatureRoutes.h"
+#include "devices/behaviour/PipelineControl.h"
 #include "devices/behaviour/SequencerControl.h"
 #include "devices/behaviour/SignalNetwork.h"
 #include "devices/behaviour/TriggerControl.h"
+#include "providers/CameraProvider.h"
 
 namespace Corvane::detail {
 
 struct CameraNodes;
 
-struct CameraIdentity {
-    std::string serialNumber;
-    std::string modelName;
-    std::string vendorName = "Tervolo";
-    std::string deviceID;
-    std::string interfaceID;
+// What the camera configuration says of a virtual camera: the transport's identity, plus its sensor.
+struct CameraIdentity : DeviceIdentity {
     size_t sensorWidth = 1440;
     size_t sensorHeight = 1080;
     bool color = false;             // a Bayer sensor (RG order)
     bool polarized = false;         // a polariser array on the sensor (Polarized / BayerRGPolarized)
     uint64_t lineTimeNs = 4630;     // readout time of one sensor row: bounds the frame rate
     std::string playbackFolder;     // frames from image files instead of the synthetic scene
-    std::string interfaceKind = "GigE";  // "GigE" or "USB3": which transport's features it has
-    uint32_t ipAddress = 0;         // GigE devices; 0 for USB
     uint32_t deviceKey = 0, groupKey = 0, groupMask = 0;  // action commands
     bool inference = false;         // runs the on-camera detector (chunks and events)
 };
 
-class CameraDevice : public std::enable_shared_from_this<CameraDevice> {
+class VirtualCamera final : public ProviderDevice {
 public:
-    explicit CameraDevice(CameraIdentity identity);
-    ~CameraDevice();
+    explicit VirtualCamera(CameraIdentity identity);
+    ~VirtualCamera() override;
 
-    const CameraIdentity& Identity() const { return m_identity; }
+    const DeviceIdentity& Identity() const override { return m_identity; }
+    const CameraIdentity& Configuration() const { return m_identity; }
 
-    void Init();
-    void DeInit();
-    bool IsInitialized() const;
-    void BeginAcquisition();
-    void EndAcquisition();
-    bool IsStreaming() const;
-    // False while unplugged or after its system was released.
-    bool IsValid() const;
-    void Invalidate();
-    void Revalidate();
+    // ProviderDevice
+    void ReadPort(uint64_t address, void* buffer, size_t length) override;
+    void WritePort(uint64_t address, const void* buffer, size_t length) override;
+    GenApi::INodeMap& Connect() override;
+    void Opened(CameraNodes& features) override;
+    void Disconnect() override;
+    GenApi::INodeMap& TLDeviceNodeMap() override { return m_tlDevice.Map(); }
+    GenApi::INodeMap& TLStreamNodeMap() override { return m_tlStream.Map(); }
+    void StartStream(const std::vector<UserBuffer>& userBuffers) override;
+    void StopStream() override;
+    void AbortStream() override;
+    FrameHandle NextFrame(uint64_t timeoutMs) override { return m_engine.GetNext(timeoutMs); }
+    void DescribeFrame(const FrameHandle& frame, ImageMetadata& metadata) override;
+    void ReleaseFrame(const FrameHandle& frame) override { m_engine.Release(frame); }
+    size_t FramesInUse() const override { return m_engine.NumBuffersInUse(); }
+    size_t PayloadSize() override;
+    CameraEvents& Events() override { return m_events; }
+    void SetReachable(bool reachable) override;
+
     // Power comes back (plugged in, or rebooted): the settings of the user set UserSetDefault
     // names, the timestamp clock from zero.
     void PowerUp();
-
-    // The device's own node map; needs Init.
-    GenApi::INodeMap& NodeMap();
-    GenApi::INodeMap& TLDeviceNodeMap();
-    GenApi::INodeMap& TLStreamNodeMap(uint64_t streamIndex);
-    uint64_t NumDataStreams() const { return 1; }
-    // The typed feature nodes that Camera's members refer to; bound from Init to DeInit.
-    const std::shared_ptr<CameraNodes>& Features() const { return m_features; }
-
-    ImagePtr GetNextImage(uint64_t timeoutMs, uint64_t streamIndex);
-    // Each frame is delivered once: while image event handlers are registered they receive
-    // every frame, and the application's own GetNextImage is refused (CORVANE_ERR_ACCESS_DENIED).
-    void RequireNoImageHandlers(const char* operation) const;
-    unsigned int NumImagesInUse() const;
-    // `keeper` (may be empty) keeps `memory` alive while the camera may write there.
-    void SetUserBuffers(void* memory, uint64_t totalSize, std::shared_ptr<void> keeper);
-    void SetUserBuffers(void** buffers, uint64_t bufferCount, uint64_t bufferSize);
-    uint64_t UserBufferCount() const;
-    uint64_t UserBufferSize() const;
-    uint64_t UserBufferTotalSize() const;
-
-    // Raw register access of the device's port.
-    void ReadPort(uint64_t address, void* buffer, size_t length);
-    void WritePort(uint64_t address, const void* buffer, size_t length);
 
     // An action command whose keys match triggers one frame; returns whether it matched.
     bool OnActionCommand(uint32_t deviceKey, uint32_t groupKey, uint32_t groupMask);
@@ -101,24 +82,19 @@ public:
     void DriveInputLine(size_t line, bool level) { m_signals.DriveInput(line, level); }
 
     StreamEngine& Engine() { return m_engine; }
-    CameraEvents& Events() { return m_events; }
-    const CameraEvents& Events() const { return m_events; }
-    // Image handlers registered while streaming start receiving at once.
-    void ImageHandlersChanged();
-    // Joins the image delivery thread for good (process exit).
-    void StopEventThreads();
+    // Which behaviour acts on a write of each feature.
+    const FeatureRoutes& Routes() const { return m_routes; }
 
 private:
-    void RequireValid(const char* operation) const;
-    void RequireInitialized(const char* operation) const;
-    // The device's node map goes offline with DeInit (and comes back with Init).
-    void Disconnect();
     AcquisitionSettings ReadSettings();
     // The settings last read and the device space's write count they reflect.
     std::optional<AcquisitionSettings> m_settingsCache;
     uint64_t m_settingsCacheWrites = 0;
+    // Each behaviour registers the features it acts on; a host write goes to its route.
+    void RegisterRoutes();
     void OnDeviceWrite(int64_t address, int64_t length);
-    void OnStreamWrite(int64_t address, int64_t length);
+    // EventNotification for the selected event changed.
+    void NotificationChanged();
     void RefreshStreamCounters();
     // User sets: the device's read-write settings saved under a selector value, and loaded back.
     void SaveUserSet();
@@ -134,18 +110,14 @@ private:
     // since the settings were last read, only that setting is read again.
     enum class Derived { All, FrameRate };
     AcquisitionSettings UpdateDerivedFeatures(Derived derived, std::string_view written = {});
+    // A plain setting changed: the derived features follow, and the engine while it runs.
+    void SettingChanged(Derived derived, std::string_view feature);
     // Refreshes the one setting `feature` holds in `s`; false when it is not a plain setting.
     bool RereadSetting(AcquisitionSettings& s, std::string_view feature);
     void OnFrame(const FrameHandle& frame);
     // While automatic controls run, the engine takes the settings they wrote (skipped when a
     // user call holds the camera; the next frame tries again).
     void ApplyAutomaticChange();
-    ImagePtr WrapFrame(const FrameHandle& frame);
-    // While image handlers are registered, a delivery thread takes each frame from the stream
-    // and hands it to them, as a program's GetNextImage loop would.
-    void StartImageDelivery();
-    void StopImageDelivery();
-    bool OnDeliveryThread() const;
     void OnDropped(const DroppedFrame& drop);
     // Writes the event's feature registers, then delivers it (only when notification is on,
     // except for test events, which are asked for explicitly).
@@ -153,9 +125,12 @@ private:
 
     const CameraIdentity m_identity;
     mutable std::recursive_mutex m_mutex;
+    // The SDK's session state as the device sees it (set by the session calls above).
     std::atomic<bool> m_valid{true};
     bool m_initialized = false;
     bool m_streaming = false;
+    CameraNodes* m_features = nullptr;  // the SDK's typed nodes, bound from Opened to Disconnect
+    bool m_everOpened = false;
 
     std::shared_ptr<DeviceClock> m_clock;
     DeviceMemory m_device;
@@ -166,21 +141,15 @@ private:
     PipelineControl m_pipeline;
     AutoExposure m_autoExposure;
     ChunkFeatures m_chunkFeatures;
-    std::shared_ptr<CameraNodes> m_features;
-    std::vector<UserBuffer> m_userBuffers;
-    std::shared_ptr<void> m_userBufferKeeper;
     std::mutex m_notificationMutex;
     std::set<int> m_notifications;  // EventSelectorEnums with notification on
     CameraEvents m_events;
-    std::mutex m_deliveryControl;  // serialises starting and stopping the delivery thread
-    std::thread m_delivery;
-    std::atomic<bool> m_deliveryRunning{false};
-    std::atomic<std::thread::id> m_deliveryThreadId{};
     StreamEngine m_engine;
     TriggerControl m_triggers{m_device, m_engine};
     SignalNetwork m_signals{m_device, m_triggers, *m_clock, m_events};
     SequencerControl m_sequencer{m_device, m_engine};
     DeviceControl m_deviceControl{m_device, m_tlDevice, [this] { CheckSettings(); }};
+    FeatureRoutes m_routes;
 };
 
 }  // namespace Corvane::detail

@@ -1,7 +1,8 @@
 #include "Corvane/CameraBase.h"
 
 #include "core/Throw.h"
-#include "devices/CameraDevice.h"
+#include "providers/CameraEvents.h"
+#include "system/CameraDevice.h"
 
 namespace Corvane {
 
