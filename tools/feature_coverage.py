@@ -7,13 +7,17 @@ or stored without effect (inert, with the reason).
 The camera's features come from the catalog (tools/catalog/data); what the virtual camera acts
 on comes from tools/catalog/data/feature_behaviour/*.tsv, one file per area of the simulator
 (`feature<TAB>acts<TAB>note`). A feature is
-  acts            listed in a behaviour file, or a selector (it picks what its features show);
-  status          read-only: the camera reports it (identity, measurements, counters);
+  acts            writable (or a command) and listed in a behaviour file, or a selector whose
+                  selected features keep one value per entry (a selector with an inert reason
+                  is inert);
+  status          read-only: the camera reports it (identity, measurements, counters, chunk
+                  and event data), whether or not a behaviour file names it;
   not available   the catalog marks it unavailable on the virtual cameras (not implemented,
                   or present only on a colour sensor, which the report notes);
   inert           writable and stored, but nothing in the simulator reads it.
---check fails (exit 1) when a behaviour file names a feature the catalog does not have or an
-inert feature has no reason in tools/catalog/data/inert_reasons.tsv.
+--check fails (exit 1) when a behaviour file names a feature the catalog does not have, an
+inert feature has no reason in tools/catalog/data/inert_reasons.tsv, or a reason there matches an
+acting feature.
 """
 import argparse
 import collections
@@ -50,25 +54,32 @@ def inert_reasons(path=os.path.join(generate.DEFAULT_DATA, "inert_reasons.tsv"))
 def classify(catalog, acting, reasons=()):
     rows = []
     for f in catalog.features["Camera"]:
+        reason = next((why for pattern, why in reasons if pattern.fullmatch(f.name)), None)
         if f.attrs.get("implemented") == "no":
             status, note = "not available", f.attrs.get("reason", "not simulated")
+        elif f.access() == "RO":
+            # Read-only values the simulator computes (chunks, event data, line states) are
+            # what a camera reports, not something a user sets: status, even when a behaviour
+            # file names them.
+            status, note = "status", "read-only" + (" (%s: %s)" % acting[f.name] if f.name in acting else "")
         elif f.name in acting:
             status, note = "acts", "%s: %s" % acting[f.name]
-        elif f.attrs.get("selected") and f.access() == "RW":
+        elif f.attrs.get("selected") and reason is None:
             status, note = "acts", "selector: picks which value %s shows" % f.attrs["selected"].replace("|", ", ")
-        elif f.access() == "RO":
-            status, note = "status", "read-only"
         else:
-            status = "inert"
-            note = next((why for pattern, why in reasons if pattern.fullmatch(f.name)), None)
-            if note is None:
-                note = "no reason given"
+            status, note = "inert", reason if reason is not None else "no reason given"
         if f.attrs.get("sensor", "any") != "any":
             note += " (colour sensors only; not available on monochrome cameras)"
         if f.attrs.get("interface"):
             note += " (%s cameras only)" % f.attrs["interface"]
         rows.append((f.name, f.kind, status, note))
     return rows
+
+
+def contradictions(rows, reasons):
+    """Acting features that an inert reason also matches."""
+    return [name for name, _, status, _ in rows
+            if status == "acts" and any(pattern.fullmatch(name) for pattern, _ in reasons)]
 
 
 def main(argv=None):
@@ -91,6 +102,13 @@ def main(argv=None):
     if unexplained:
         print("%d inert features without a reason (tools/catalog/data/inert_reasons.tsv): %s"
               % (len(unexplained), ", ".join(unexplained)), file=sys.stderr)
+        if args.check:
+            return 1
+    # A reason that names an acting feature contradicts the behaviour file: one of them is wrong.
+    contradicted = contradictions(rows, inert_reasons())
+    if contradicted:
+        print("acting features with an inert reason (tools/catalog/data/inert_reasons.tsv): %s"
+              % ", ".join(contradicted), file=sys.stderr)
         if args.check:
             return 1
     if args.list:
