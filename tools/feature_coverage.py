@@ -15,6 +15,8 @@ on comes from tools/catalog/data/feature_behaviour/*.tsv, one file per area of t
   not available   the catalog marks it unavailable on the virtual cameras (not implemented,
                   or present only on a colour sensor, which the report notes);
   inert           writable and stored, but nothing in the simulator reads it.
+The acting features whose effect tests/catalog/test_features_act.py observes are listed, with
+that effect, in tools/catalog/data/acting_observed.tsv; --markdown counts them.
 --check fails (exit 1) when a behaviour file names a feature the catalog does not have, an
 inert feature has no reason in tools/catalog/data/inert_reasons.tsv, or a reason there matches an
 acting feature.
@@ -49,6 +51,11 @@ def behaviour_tables(folder=BEHAVIOUR):
 
 def inert_reasons(path=os.path.join(generate.DEFAULT_DATA, "inert_reasons.tsv")):
     return [(re.compile(cols[0]), cols[1]) for _, cols in generate._rows(path)]
+
+
+def observed_acting(path=os.path.join(generate.DEFAULT_DATA, "acting_observed.tsv")):
+    """feature -> the effect tests/catalog/test_features_act.py observes when it is written."""
+    return {cols[0]: cols[1] if len(cols) > 1 else "" for _, cols in generate._rows(path)}
 
 
 def classify(catalog, acting, reasons=()):
@@ -111,9 +118,18 @@ def main(argv=None):
               % ", ".join(contradicted), file=sys.stderr)
         if args.check:
             return 1
+    observed = observed_acting()
+    not_acting = sorted(set(observed) - {name for name, _, status, _ in rows if status == "acts"})
+    if not_acting:
+        print("acting_observed.tsv lists features the report does not call acting: " + ", ".join(not_acting),
+              file=sys.stderr)
+        if args.check:
+            return 1
     if args.list:
         for name, kind, status, note in rows:
             if status == args.list:
+                if status == "acts":
+                    note += "; effect observed: " + observed[name] if name in observed else "; effect not yet observed"
                 print("%-40s %-12s %s" % (name, kind, note))
         return 0
     if args.markdown:
@@ -121,6 +137,8 @@ def main(argv=None):
         print("|---|---|")
         for status in STATUSES:
             print("| %s | %d |" % (status, counts[status]))
+            if status == "acts":
+                print("| of which the acting test observes an effect | %d |" % len(observed))
         print("| all | %d |" % len(rows))
         return 0
     for status in STATUSES:
