@@ -28,7 +28,23 @@ SETUP = {
     # Streamed registers are valid until a streaming block begins.
     "DeviceRegistersStreamingEnd": [("DeviceRegistersStreamingStart", "execute")],
     "DeviceRegistersCheck": [("DeviceRegistersStreamingStart", "execute")],
+    # A selector shows its effect once a selected feature differs between its entries.
+    "TriggerSelector": [("TriggerMode", "On")],
+    "LineSelector": [("LineInverter", True)],
+    "CounterSelector": [("CounterEventSource", "MHzTick")],
+    "TimerSelector": [("TimerDuration", 123.0)],
+    "UserOutputSelector": [("UserOutputValue", True)],
+    "ChunkSelector": [("ChunkModeActive", True), ("ChunkEnable", True)],
+    "BalanceRatioSelector": [("BalanceRatio", 1.5)],
+    "ColorTransformationValueSelector": [("ColorTransformationValue", 0.5)],
+    # Frames wait for a software trigger, which the grab sends.
+    "TriggerSource": [("TriggerMode", "On"), ("TriggerSource", "Software")],
+    # The control loop moves the exposure on each frame.
+    "AutoExposureTargetGreyValue": [("ExposureAuto", "Continuous")],
+    "AutoExposureEVCompensation": [("ExposureAuto", "Continuous")],
+    "AutoExposureExposureTimeLowerLimit": [("ExposureAuto", "Continuous")],
 }
+SOFTWARE_TRIGGER = {"TriggerSource"}
 
 
 def reset(camera, node_map, feature):
@@ -46,13 +62,18 @@ def reset(camera, node_map, feature):
         write(node_map.GetNode(name), value)
 
 
-def grab(camera):
+def grab(camera, trigger=False):
     """Size, format and mean of one frame, or why there is none."""
     try:
         camera.BeginAcquisition()
     except Tervolo.CorvaneException as error:
         return {"frame": "not started: %s" % error.errorcode}
     try:
+        if trigger:
+            try:
+                Tervolo.CCommandPtr(camera.GetNodeMap().GetNode("TriggerSoftware")).Execute()
+            except Tervolo.CorvaneException:
+                pass
         image = camera.GetNextImage(400)
         try:
             pixels = image.GetNDArray()
@@ -74,8 +95,10 @@ def values(node_map, skip):
     out = {}
     for node in node_map.GetNodes():
         name = node.GetName()
-        # A feature's own register (…Reg) only mirrors what was written.
-        if name == skip or name.endswith("Reg") or not Tervolo.IsReadable(node):
+        # A feature's own register (…Reg) only mirrors what was written; event data outlast a
+        # user-set load, so only the event features themselves are judged by them.
+        stray_event = name.startswith("Event") and not skip.startswith(("Event", "TestEvent"))
+        if name == skip or name.endswith("Reg") or stray_event or not Tervolo.IsReadable(node):
             continue
         try:
             out["node " + name] = Tervolo.CValuePtr(node).ToString()
@@ -85,7 +108,7 @@ def values(node_map, skip):
 
 
 def observe(camera, node_map, skip):
-    seen = grab(camera)
+    seen = grab(camera, skip in SOFTWARE_TRIGGER)
     seen.update(values(node_map, skip))
     return seen
 
