@@ -1,6 +1,7 @@
 """Writes each named camera feature of a virtual camera and reports what changed.
 
     acting_probe.py SERIAL FEATURE...   -> one JSON object {feature: [effects]} on stdout
+    acting_probe.py --record            -> rewrites tools/catalog/data/acting_observed.tsv
 
 For each feature the camera is reset to its factory user set with a small frame, then observed
 (one frame grabbed: size, format, mean; then every readable node's value), the feature is given
@@ -190,7 +191,36 @@ def probe(camera, node_map, feature):
     return []
 
 
+def record():
+    """Probes every feature the coverage report calls acting (DeviceReset, which takes the camera
+    away, is left out) and rewrites acting_observed.tsv with those that showed an effect."""
+    import os
+    import subprocess
+    tools = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools")
+    sys.path.insert(0, tools)
+    import feature_coverage
+    catalog = feature_coverage.generate.Catalog()
+    rows = feature_coverage.classify(catalog, feature_coverage.behaviour_tables(), feature_coverage.inert_reasons())
+    colour = {f.name for f in catalog.features["Camera"] if f.attrs.get("sensor", "any") != "any"}
+    acting = [name for name, _, status, _ in rows if status == "acts" and name != "DeviceReset"]
+    found = {}
+    for serial, names in (("21000001", [n for n in acting if n not in colour]),
+                          ("21000002", [n for n in acting if n in colour])):
+        out = subprocess.run([sys.executable, os.path.abspath(__file__), serial, *names], capture_output=True,
+                             text=True, check=True).stdout
+        found.update(json.loads(out))
+    path = os.path.join(feature_coverage.generate.DEFAULT_DATA, "acting_observed.tsv")
+    with open(path, encoding="utf-8") as f:
+        head = [line for line in f if line.startswith("#")]
+    body = ["%s\t%s\n" % (k, v[0].replace("\t", " ")) for k, v in found.items() if v and not v[0].startswith("error")]
+    with open(path, "w", encoding="utf-8") as f:
+        f.writelines(head + body)
+    print("%d of %d acting features show an effect" % (len(body), len(acting)))
+
+
 def main():
+    if sys.argv[1:] == ["--record"]:
+        return record()
     serial, features = sys.argv[1], sys.argv[2:]
     system = Tervolo.System.GetInstance()
     cameras = system.GetCameras()
