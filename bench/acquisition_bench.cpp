@@ -1,12 +1,15 @@
 // Throughput and pacing of the virtual camera's acquisition engine.
 //   1. Rendering alone: a 2048 x 1536 frame per pixel format into the stream's buffers in turn, ms per frame.
 //   2. Free-running 2048 x 1536 Mono8 stream with a consumer calling GetNext/Release: MB/s, fps.
-//   3. Frame pacing at 100 fps over 3 s: mean period error in percent.
+//   3. Frame pacing at 100 fps over 3 s on the host clock: mean period, sd, worst late frame;
+//      beside it the device timestamps' period (planned times, exact by construction).
 //   4. Preparing the scene (once per setting change): neutral, and with the pipeline on.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <cstdio>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -91,6 +94,8 @@ void FreeRunningStream() {
                 (unsigned long long)st.lost);
 }
 
+// Frame pacing as a consumer sees it. The device timestamps are the scheduler's planned times,
+// so their spacing is exact by construction; arrival on the host clock is what varies.
 void Pacing() {
     StreamEngine engine("BENCH002", nullptr);
     AcquisitionSettings s = Large(PixelFormat_Mono8);
@@ -99,19 +104,38 @@ void Pacing() {
     s.acquisitionFrameRate = 100;
     engine.Start(s);
     std::vector<uint64_t> stamps;
+    std::vector<double> arrivals;  // ms since start, host clock
     const auto start = Clock::now();
     while (Clock::now() - start < std::chrono::seconds(3)) {
         const FrameHandle h = engine.GetNext(5000);
+        arrivals.push_back(Seconds(Clock::now() - start) * 1000.0);
         stamps.push_back(h.info.timestampNs);
         engine.Release(h);
     }
     engine.Stop();
-    const double mean = double(stamps.back() - stamps.front()) / double(stamps.size() - 1) / 1e6;
-    double worst = 0;
-    for (size_t i = 1; i < stamps.size(); ++i) worst = std::max(worst, double(stamps[i] - stamps[i - 1]) / 1e6);
-    std::printf("pacing at 100 fps over 3 s\n");
-    std::printf("  %zu frames, mean period %.4f ms (error %+.3f %%), longest %.3f ms\n", stamps.size(), mean,
-                (mean - 10.0) / 10.0 * 100.0, worst);
+    const size_t n = arrivals.size();
+    if (n < 3) throw std::runtime_error("pacing: fewer than 3 frames arrived");
+    const double mean = (arrivals.back() - arrivals.front()) / double(n - 1);
+    double sum2 = 0, longest = 0;
+    for (size_t i = 1; i < n; ++i) {
+        const double gap = arrivals[i] - arrivals[i - 1];
+        sum2 += (gap - mean) * (gap - mean);
+        longest = std::max(longest, gap);
+    }
+    const double sd = std::sqrt(sum2 / double(n - 2));
+    // Lateness of each frame behind its planned time (device timestamp), relative to the
+    // earliest frame: 0 means every frame arrived exactly one plan-step after the previous one.
+    double early = 1e18, late = -1e18;
+    for (size_t i = 0; i < n; ++i) {
+        const double behind = (arrivals[i] - arrivals[0]) - double(stamps[i] - stamps[0]) / 1e6;
+        early = std::min(early, behind);
+        late = std::max(late, behind);
+    }
+    const double deviceMean = double(stamps.back() - stamps.front()) / double(n - 1) / 1e6;
+    std::printf("pacing at 100 fps over 3 s, %zu frames\n", n);
+    std::printf("  host arrival: mean period %.3f ms (%+.2f %% against 10 ms), sd %.3f ms, longest gap %.3f ms, "
+                "worst late frame %.3f ms behind plan\n", mean, (mean - 10.0) / 10.0 * 100.0, sd, longest, late - early);
+    std::printf("  device timestamps (the scheduler's planned times): mean period %.4f ms\n", deviceMean);
 }
 
 void Prepare() {
@@ -144,7 +168,7 @@ int main() {
         FreeRunningStream();
         Pacing();
         Prepare();
-    } catch (const Exception& e) {
+    } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }

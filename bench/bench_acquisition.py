@@ -3,8 +3,10 @@
 1. A free-running 2048 x 1536 Mono8 virtual camera, consumed by a GetNextImage + GetNDArray +
    Release loop: MB/s delivered into NumPy (goal: at least 1 GB/s on one core) and the CPU time
    it took, next to numpy.copy of the same frame size.
-2. Frame pacing at a configured 100 frames/s over 3 s: mean period against the configured
-   10 ms (goal: within 1 %), from the frames' device timestamps.
+2. Frame pacing at a configured 100 frames/s over 3 s, as the consumer sees it: arrival on the
+   host clock (mean period against the configured 10 ms, standard deviation of the gaps, worst
+   late frame behind its planned time). The device timestamps are the scheduler's planned times,
+   exact by construction; their mean period is printed beside it, labelled as such.
 """
 import json
 import os
@@ -14,6 +16,20 @@ import time
 # A fast sensor (0.5 us per row), so that the host side, not the sensor, limits the rate.
 CONFIG = {"cameras": [{"serial": "90000001", "model": "Benchmark Camera", "width": 2048, "height": 1536,
                        "lineTimeNs": 500}]}
+
+
+def pacing_report(arrival_ms, planned_ms, period_ms):
+    """Host-clock pacing: mean period, sd of the gaps, longest gap, and the worst lateness of a
+    frame behind its planned time (relative to the earliest frame, so a constant delay is 0)."""
+    gaps = arrival_ms[1:] - arrival_ms[:-1]
+    mean = (arrival_ms[-1] - arrival_ms[0]) / (len(arrival_ms) - 1)
+    behind = (arrival_ms - arrival_ms[0]) - (planned_ms - planned_ms[0])
+    planned = (planned_ms[-1] - planned_ms[0]) / (len(planned_ms) - 1)
+    return (f"frame pacing at 100 frames/s over {len(arrival_ms)} frames\n"
+            f"  host arrival: mean period {mean:.3f} ms ({(mean - period_ms) / period_ms * 100:+.2f} % against "
+            f"{period_ms:g} ms), sd {gaps.std(ddof=1):.3f} ms, longest gap {gaps.max():.3f} ms, "
+            f"worst late frame {behind.max() - behind.min():.3f} ms behind plan\n"
+            f"  device timestamps (the scheduler's planned times): mean period {planned:.4f} ms")
 
 
 def main():
@@ -62,16 +78,15 @@ def main():
     camera.AcquisitionFrameRateEnable.SetValue(True)
     camera.AcquisitionFrameRate.SetValue(100.0)
     camera.BeginAcquisition()
-    stamps = []
+    stamps, arrivals = [], []
     end = time.perf_counter() + 3.0
     while time.perf_counter() < end:
         image = camera.GetNextImage(1000)
+        arrivals.append(time.perf_counter())
         stamps.append(image.GetTimeStamp())
         image.Release()
     camera.EndAcquisition()
-    period_ms = (stamps[-1] - stamps[0]) / (len(stamps) - 1) / 1e6
-    print(f"frame pacing at 100 frames/s     mean period {period_ms:.4f} ms over {len(stamps)} frames "
-          f"({(period_ms - 10.0) / 10.0 * 100:+.3f} % against 10 ms)")
+    print(pacing_report(np.array(arrivals) * 1e3, np.array(stamps, dtype=np.float64) / 1e6, 10.0))
 
     camera.DeInit()
     del camera

@@ -1,8 +1,10 @@
 """Lossless compression, each against a reference of the same run.
 
 1. Camera frame rate of a free-running 2048 x 1536 Mono8 virtual camera (fast sensor, so the
-   camera's own work limits it), ImageCompressionMode Off against Lossless, and the ratio the
-   default scene (at its normal brightness) compresses by.
+   camera's own work limits it), ImageCompressionMode Off against Lossless.
+   Compression ratios of the default scene per setting: factory exposure and gain, and the
+   1 ms / 20 dB of the frame-rate run, each in Mono8 and Mono16 (the ratio depends on both:
+   the noise the gain amplifies and the empty high bits of 16-bit samples).
 2. Host decompression of one such frame (GetNDArray of a fresh compressed image: decompression
    plus the copy into NumPy) in MB/s of pixels, on 1 and 2 threads, against the codec's own
    Python binding (zstandard) decompressing the same bands, GetNDArray of the frame
@@ -36,6 +38,35 @@ def frame_rate(camera, mode, Tervolo):
     return frames / wall, sizes / frames, last
 
 
+def ratio_of(camera, Tervolo, sample_bytes, frames=10):
+    """Uncompressed bytes over compressed bytes, summed over a few frames."""
+    camera.ImageCompressionMode.SetValue(Tervolo.ImageCompressionMode_Lossless)
+    camera.BeginAcquisition()
+    raw = packed = 0
+    for _ in range(frames):
+        image = camera.GetNextImage(1000)
+        raw += image.GetWidth() * image.GetHeight() * sample_bytes
+        packed += image.GetImageSize()
+        image.Release()
+    camera.EndAcquisition()
+    camera.ImageCompressionMode.SetValue(Tervolo.ImageCompressionMode_Off)
+    return raw / packed
+
+
+def print_ratios(camera, Tervolo):
+    factory = camera.ExposureTime.GetValue(), camera.Gain.GetValue()
+    print("compression ratio of the default scene, 2048 x 1536 (uncompressed / compressed bytes, 10 frames)")
+    for exposure, gain in (factory, (1000.0, 20.0)):
+        camera.ExposureTime.SetValue(exposure)
+        camera.Gain.SetValue(gain)
+        for name, sample_bytes in (("Mono8", 1), ("Mono16", 2)):
+            camera.PixelFormat.SetValue(getattr(Tervolo, "PixelFormat_" + name))
+            label = f"{exposure / 1000:g} ms, {gain:g} dB{' (factory)' if (exposure, gain) == factory else ''}, {name}"
+            print(f"  {label:<32} {ratio_of(camera, Tervolo, sample_bytes):6.1f}:1")
+    camera.ExposureTime.SetValue(factory[0])
+    camera.Gain.SetValue(factory[1])
+
+
 def per_second(call, minimum=1.0):
     count, start = 0, time.perf_counter()
     while True:
@@ -60,6 +91,7 @@ def main():
     camera.Init()
     camera.Width.SetValue(2048)
     camera.Height.SetValue(1536)
+    print_ratios(camera, Tervolo)
     camera.PixelFormat.SetValue(Tervolo.PixelFormat_Mono8)
     # 1 ms and 20 dB: the default scene's brightness (10 ms at 0 dB) at up to 1000 frames/s.
     camera.ExposureTime.SetValue(1000.0)

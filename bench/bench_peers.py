@@ -132,25 +132,34 @@ def tervolo_frames(Tervolo, camera, seconds=3.0):
         count += 1
     wall = time.perf_counter() - wall
     camera.EndAcquisition()
-    return {"fps": free_running_rate(Tervolo, camera), "consumer_cpu": cpu / max(count, 1),
+    return {"fps": received_rate(Tervolo, camera, copy=False), "fps_copy": received_rate(Tervolo, camera, copy=True),
+            "consumer_cpu": cpu / max(count, 1),
             "streaming_copy": copy_cpu / max(count, 1)}
 
 
-def free_running_rate(Tervolo, camera, seconds=3.0):
-    """Frames the camera renders per second while a consumer takes and gives back buffers
-    without copying them: the stream overwrites the oldest queued frame rather than wait, and
-    its received-frame counter counts every frame written completely."""
+BUFFERS = 8  # queued buffers on both sides
+
+
+def received_rate(Tervolo, camera, copy, seconds=3.0):
+    """Frames a consumer received per second from the free-running camera, taking each with
+    GetNextImage and giving it back, with or without copying its pixels out. The stream keeps
+    what is queued and drops a new frame when every buffer is full (OldestFirst), as the peer's
+    stream drops a frame when no buffer is pushed: only frames the consumer got are counted."""
+    import numpy as np
     stream = camera.GetTLStreamNodeMap()
-    Tervolo.CEnumerationPtr(stream.GetNode("StreamBufferHandlingMode")).FromString("OldestFirstOverwrite")
-    received = Tervolo.CIntegerPtr(stream.GetNode("StreamReceivedFrameCount"))
-    camera.BeginAcquisition()
-    start_count, wall = received.GetValue(), time.perf_counter()
-    while time.perf_counter() - wall < seconds:
-        camera.GetNextImage(1000).Release()
-    frames, wall = received.GetValue() - start_count, time.perf_counter() - wall
-    camera.EndAcquisition()
     Tervolo.CEnumerationPtr(stream.GetNode("StreamBufferHandlingMode")).FromString("OldestFirst")
-    return frames / wall
+    Tervolo.CIntegerPtr(stream.GetNode("StreamBufferCountManual")).SetValue(BUFFERS)
+    camera.BeginAcquisition()
+    count, wall = 0, time.perf_counter()
+    while time.perf_counter() - wall < seconds:
+        image = camera.GetNextImage(1000)
+        if copy:
+            np.copy(image.GetNDArray())
+        image.Release()
+        count += 1
+    wall = time.perf_counter() - wall
+    camera.EndAcquisition()
+    return count / wall
 
 
 def peer_interpreter():
@@ -197,7 +206,9 @@ ROWS = [  # key, label, unit scale, unit
     ("xml_load", f"Load a {NODES:,}-node description", 1e3, "ms"),
     ("read_all", f"Read all {NODES:,} nodes by name", 1e3, "ms"),
     ("consumer_cpu", f"Consumer CPU per {WIDTH}x{HEIGHT} frame", 1e6, "us"),
-    ("fps", f"Free-running {WIDTH}x{HEIGHT} Mono8", 1, "fps"),
+    ("fps", f"Free-running {WIDTH}x{HEIGHT} Mono8, frames received, no copy ({BUFFERS} buffers, "
+            "new frame dropped when full)", 1, "fps"),
+    ("fps_copy", f"Free-running {WIDTH}x{HEIGHT} Mono8, frames received and copied out", 1, "fps"),
 ]
 
 
@@ -222,7 +233,7 @@ def main():
         for other in (peer, reference):
             theirs = other.get(key)
             if theirs:
-                ratio = ours[key] / theirs if key != "fps" else theirs / ours[key]
+                ratio = theirs / ours[key] if key.startswith("fps") else ours[key] / theirs
                 cells += [f"{theirs * scale:,.2f} {unit}", f"{ratio:.2f}x"]
             else:
                 cells += ["-", "-"]
@@ -235,6 +246,10 @@ def main():
         print(f"Consumer CPU per frame: {ours['consumer_cpu'] * 1e6:.0f} us = {ours['consumer_cpu'] / goal:.2f}x the "
               f"goal with numpy.copy {label} (1.1 x copy + 20 us = {goal * 1e6:.0f} us)")
     print("(a ratio below 1 means Tervolo is faster; for frames/s the ratio is the peer's / Tervolo's)")
+    if peer.get("fps_bound"):
+        print(f"Aravis's fake camera is a test fixture, not a throughput peer: it draws each frame in software "
+              f"on its own timer (frame-rate bound {peer['fps_bound']:.0f}/s, {peer['fps']:.0f} frames/s received here), "
+              "so its frames/s rows show the fixture's pace, not a streaming library's limit.")
 
 
 if __name__ == "__main__":

@@ -41,26 +41,37 @@ def camera_operations(calls):
 
 
 def frames(camera, seconds=3.0):
-    """Free-running 2048 x 1536 Mono8 at the fake camera's highest rate: frames/s, and the
-    consumer thread's CPU per frame for pop + copy out + give back."""
+    """Free-running 2048 x 1536 Mono8 at the fake camera's highest rate, 8 buffers pushed (a
+    frame without a buffer is dropped): frames the consumer popped per second, without and with
+    copying the pixels out, and the consumer thread's CPU per frame for pop + get_data + push.
+    The fake camera is a test fixture whose rate is capped (fps_bound), not a throughput peer."""
     camera.set_region(0, 0, 2048, 1536)
     camera.set_pixel_format(Aravis.PIXEL_FORMAT_MONO_8)
-    camera.set_frame_rate(camera.get_frame_rate_bounds()[1])
-    stream = camera.create_stream(None, None)
-    for _ in range(8):
-        stream.push_buffer(Aravis.Buffer.new_allocate(camera.get_payload()))
-    camera.start_acquisition()
-    count, wall, cpu = 0, time.perf_counter(), time.thread_time()
-    while time.perf_counter() - wall < seconds:
-        buffer = stream.timeout_pop_buffer(1_000_000)
-        if buffer is None:
-            continue
-        buffer.get_data()
-        stream.push_buffer(buffer)
-        count += 1
-    wall, cpu = time.perf_counter() - wall, time.thread_time() - cpu
-    camera.stop_acquisition()
-    return {"fps": count / wall, "consumer_cpu": cpu / max(count, 1)}
+    bound = camera.get_frame_rate_bounds()[1]
+    camera.set_frame_rate(bound)
+    out = {"fps_bound": bound}
+    for key, copy in (("fps", False), ("fps_copy", True)):
+        stream = camera.create_stream(None, None)
+        for _ in range(8):
+            stream.push_buffer(Aravis.Buffer.new_allocate(camera.get_payload()))
+        camera.start_acquisition()
+        count, wall, cpu = 0, time.perf_counter(), time.thread_time()
+        while time.perf_counter() - wall < seconds:
+            buffer = stream.timeout_pop_buffer(1_000_000)
+            if buffer is None:
+                continue
+            data = buffer.get_data()
+            if copy:
+                bytes(data)
+            stream.push_buffer(buffer)
+            count += 1
+        wall, cpu = time.perf_counter() - wall, time.thread_time() - cpu
+        camera.stop_acquisition()
+        del stream
+        out[key] = count / wall
+        if not copy:
+            out["consumer_cpu"] = cpu / max(count, 1)
+    return out
 
 
 def description_operations(xml, names):

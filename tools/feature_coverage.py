@@ -7,13 +7,19 @@ or stored without effect (inert, with the reason).
 The camera's features come from the catalog (tools/catalog/data); what the virtual camera acts
 on comes from tools/catalog/data/feature_behaviour/*.tsv, one file per area of the simulator
 (`feature<TAB>acts<TAB>note`). A feature is
-  acts            listed in a behaviour file, or a selector (it picks what its features show);
-  status          read-only: the camera reports it (identity, measurements, counters);
+  acts            writable (or a command) and listed in a behaviour file, or a selector whose
+                  selected features keep one value per entry (a selector with an inert reason
+                  is inert);
+  status          read-only: the camera reports it (identity, measurements, counters, chunk
+                  and event data), whether or not a behaviour file names it;
   not available   the catalog marks it unavailable on the virtual cameras (not implemented,
                   or present only on a colour sensor, which the report notes);
   inert           writable and stored, but nothing in the simulator reads it.
---check fails (exit 1) when a behaviour file names a feature the catalog does not have or an
-inert feature has no reason in tools/catalog/data/inert_reasons.tsv.
+The acting features whose effect tests/catalog/test_features_act.py observes are listed, with
+that effect, in tools/catalog/data/acting_observed.tsv; --markdown counts them.
+--check fails (exit 1) when a behaviour file names a feature the catalog does not have, an
+inert feature has no reason in tools/catalog/data/inert_reasons.tsv, or a reason there matches an
+acting feature.
 """
 import argparse
 import collections
@@ -47,28 +53,40 @@ def inert_reasons(path=os.path.join(generate.DEFAULT_DATA, "inert_reasons.tsv"))
     return [(re.compile(cols[0]), cols[1]) for _, cols in generate._rows(path)]
 
 
+def observed_acting(path=os.path.join(generate.DEFAULT_DATA, "acting_observed.tsv")):
+    """feature -> the effect tests/catalog/test_features_act.py observes when it is written."""
+    return {cols[0]: cols[1] if len(cols) > 1 else "" for _, cols in generate._rows(path)}
+
+
 def classify(catalog, acting, reasons=()):
     rows = []
     for f in catalog.features["Camera"]:
+        reason = next((why for pattern, why in reasons if pattern.fullmatch(f.name)), None)
         if f.attrs.get("implemented") == "no":
             status, note = "not available", f.attrs.get("reason", "not simulated")
+        elif f.access() == "RO":
+            # Read-only values the simulator computes (chunks, event data, line states) are
+            # what a camera reports, not something a user sets: status, even when a behaviour
+            # file names them.
+            status, note = "status", "read-only" + (" (%s: %s)" % acting[f.name] if f.name in acting else "")
         elif f.name in acting:
             status, note = "acts", "%s: %s" % acting[f.name]
-        elif f.attrs.get("selected") and f.access() == "RW":
+        elif f.attrs.get("selected") and reason is None:
             status, note = "acts", "selector: picks which value %s shows" % f.attrs["selected"].replace("|", ", ")
-        elif f.access() == "RO":
-            status, note = "status", "read-only"
         else:
-            status = "inert"
-            note = next((why for pattern, why in reasons if pattern.fullmatch(f.name)), None)
-            if note is None:
-                note = "no reason given"
+            status, note = "inert", reason if reason is not None else "no reason given"
         if f.attrs.get("sensor", "any") != "any":
             note += " (colour sensors only; not available on monochrome cameras)"
         if f.attrs.get("interface"):
             note += " (%s cameras only)" % f.attrs["interface"]
         rows.append((f.name, f.kind, status, note))
     return rows
+
+
+def contradictions(rows, reasons):
+    """Acting features that an inert reason also matches."""
+    return [name for name, _, status, _ in rows
+            if status == "acts" and any(pattern.fullmatch(name) for pattern, _ in reasons)]
 
 
 def main(argv=None):
@@ -93,9 +111,25 @@ def main(argv=None):
               % (len(unexplained), ", ".join(unexplained)), file=sys.stderr)
         if args.check:
             return 1
+    # A reason that names an acting feature contradicts the behaviour file: one of them is wrong.
+    contradicted = contradictions(rows, inert_reasons())
+    if contradicted:
+        print("acting features with an inert reason (tools/catalog/data/inert_reasons.tsv): %s"
+              % ", ".join(contradicted), file=sys.stderr)
+        if args.check:
+            return 1
+    observed = observed_acting()
+    not_acting = sorted(set(observed) - {name for name, _, status, _ in rows if status == "acts"})
+    if not_acting:
+        print("acting_observed.tsv lists features the report does not call acting: " + ", ".join(not_acting),
+              file=sys.stderr)
+        if args.check:
+            return 1
     if args.list:
         for name, kind, status, note in rows:
             if status == args.list:
+                if status == "acts":
+                    note += "; effect observed: " + observed[name] if name in observed else "; effect not yet observed"
                 print("%-40s %-12s %s" % (name, kind, note))
         return 0
     if args.markdown:
@@ -103,6 +137,8 @@ def main(argv=None):
         print("|---|---|")
         for status in STATUSES:
             print("| %s | %d |" % (status, counts[status]))
+            if status == "acts":
+                print("| of which the acting test observes an effect | %d |" % len(observed))
         print("| all | %d |" % len(rows))
         return 0
     for status in STATUSES:

@@ -125,15 +125,42 @@ def test_record_plays_at_the_cameras_frame_rate_and_says_so(tmp_path):
         assert float(container.streams.video[0].average_rate) == pytest.approx(rate, rel=1e-3)
 
 
-def test_settings_round_trip_and_model_check(tmp_path):
+def test_settings_round_trip_and_model_check(tmp_path, isolated):
+    isolated_run = isolated
     path = tmp_path / "mono.txt"
     tervolo("save-settings", "-c", "21000001", path)
     assert "Width\t" in path.read_text()
     assert tervolo("load-settings", "-c", "21000001", path).returncode == 0
     refused = tervolo("load-settings", "-c", "21000002", path, check=False)
     assert refused.returncode == 1 and "any-model" in refused.stderr
-    anyway = tervolo("--json", "load-settings", "-c", "21000002", path, "--any-model", check=False)
-    assert isinstance(json.loads(anyway.stdout)["failures"], list)
+    # A distinctive value in the file; the command runs in a process that then reads the camera.
+    text = path.read_text()
+    assert "\nExposureTime\t" in text
+    path.write_text("".join("ExposureTime\t4321\n" if line.startswith("ExposureTime\t") else line
+                            for line in text.splitlines(keepends=True)))
+    anyway = isolated_run(f"""
+        import contextlib, io, json
+        from _tervolo import cli
+        out = io.StringIO()
+        with contextlib.redirect_stdout(out):
+            code = cli.main(["--json", "load-settings", "-c", "21000002", {str(path)!r}, "--any-model"])
+        import Tervolo
+        system = Tervolo.System.GetInstance()
+        cameras = system.GetCameras()
+        camera = cameras.GetBySerial("21000002")
+        camera.Init()
+        print(json.dumps({{"code": code, "out": json.loads(out.getvalue()), "exposure": camera.ExposureTime.GetValue()}}))
+        camera.DeInit()
+        del camera
+        cameras.Clear()
+        system.ReleaseInstance()
+    """)
+    assert anyway.returncode == 0, anyway.stderr
+    result = json.loads(anyway.stdout.splitlines()[-1])
+    # The colour USB3 camera has no GigE features: those are reported, the rest applied.
+    failures = result["out"]["failures"]
+    assert failures and all("'Gev" in f for f in failures), failures
+    assert result["code"] == 1 and result["exposure"] == 4321.0, result
 
 
 @pytest.mark.parametrize("choice", [["-c", "21000001"], ["-c", "0"], []])

@@ -91,7 +91,8 @@ def test_camera_nodes_report_the_feature_table(camera):
         assert (node.GetToolTip(), node.GetDescription()) == (row["tooltip"], row["description"]), row["feature"]
         if row["display_name"] != "-":
             assert node.GetDisplayName() == row["display_name"]
-    assert len(missing) < len(rows) // 2
+    # Every catalogued feature has a node (the unavailable ones too, with access NI).
+    assert missing == []
 
 
 @pytest.mark.parametrize("feature, unit, visibility", [

@@ -220,6 +220,15 @@ def test_lossless_round_trip(tmp_path, extension, kind, fmt, channels, dtype, re
     np.testing.assert_array_equal(loaded.GetNDArray(), array)
 
 
+def second_decoder(path, channels, dtype):
+    # Pillow reads 8-bit PNGs; it narrows 16-bit colour, so OpenCV reads those (in BGR order).
+    if dtype == np.uint8:
+        return np.asarray(PILImage.open(path))
+    cv2 = pytest.importorskip("cv2")
+    decoded = cv2.imread(str(path), cv2.IMREAD_UNCHANGED)
+    return decoded[..., ::-1] if channels == 3 else decoded
+
+
 @pytest.mark.parametrize("fmt, channels, dtype, level", [
     ("Mono8", 1, np.uint8, 6), ("RGB8", 3, np.uint8, 1), ("RGB16", 3, np.uint16, 9), ("BGRa8", 4, np.uint8, 0),
 ])
@@ -232,7 +241,7 @@ def test_large_png_compressed_in_bands(tmp_path, fmt, channels, dtype, level):
     make_image(getattr(PF, "PixelFormat_" + fmt), array).Save(str(path), option)
     expected = array[..., [2, 1, 0, 3]] if fmt == "BGRa8" else array
     np.testing.assert_array_equal(imagecodecs.png_decode(path.read_bytes()), expected)
-    np.testing.assert_array_equal(np.asarray(PILImage.open(path)) if dtype == np.uint8 else expected, expected)
+    np.testing.assert_array_equal(second_decoder(path, channels, dtype), expected)
 
 
 @pytest.mark.parametrize("fmt, loaded_as", [("BGR8", "RGB8"), ("BGRa8", "RGBa8"), ("Mono12", "Mono16")])

@@ -1,4 +1,5 @@
 """The feature coverage report: every camera feature gets exactly one status."""
+import re
 import subprocess
 import sys
 from pathlib import Path
@@ -22,6 +23,12 @@ def test_counts_cover_every_feature_once():
 
 @pytest.mark.parametrize("status, feature", [
     ("acts", "Width"), ("acts", "TriggerSoftware"), ("status", "DeviceModelName"), ("status", "PayloadSize"),
+    ("acts", "DeviceRegistersCheck"), ("acts", "LineSelector"),
+    # Read-only values a behaviour file names are reported, not set: status.
+    ("status", "LineStatus"), ("status", "ChunkExposureTime"), ("status", "EventExposureEndTimestamp"),
+    # Selectors whose features hold one value for every entry are stored only.
+    ("inert", "ExposureTimeSelector"), ("inert", "BinningSelector"), ("inert", "DecimationSelector"),
+    ("inert", "TestPatternGeneratorSelector"), ("inert", "BlackLevelSelector"),
 ])
 def test_known_features_have_their_status(status, feature):
     listed = [line.split()[0] for line in run("--list", status).stdout.splitlines()]
@@ -37,3 +44,12 @@ def test_behaviour_files_name_only_real_features(tmp_path, monkeypatch):
     (tmp_path / "bad.tsv").write_text("Width\tmaybe\n")
     with pytest.raises(feature_coverage.generate.CatalogError):
         feature_coverage.behaviour_tables(str(tmp_path))
+
+
+def test_an_inert_reason_may_not_name_an_acting_feature():
+    sys.path.insert(0, str(TOOL.parent))
+    import feature_coverage
+    rows = [("Width", "integer", "acts", ""), ("GevSCPD", "integer", "inert", ""), ("Gain", "float", "acts", "")]
+    reasons = [(re.compile("Gev.*|Width"), "link")]
+    assert feature_coverage.contradictions(rows, reasons) == ["Width"]
+    assert feature_coverage.contradictions(rows, [(re.compile("Gev.*"), "link")]) == []

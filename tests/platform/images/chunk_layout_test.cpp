@@ -129,7 +129,7 @@ TEST(ChunkLayout, RandomBytesNeverReadOutOfBounds) {
     for (int round = 0; round < 2000; ++round) {
         // Exactly sized heap blocks, so that a sanitizer sees every stray read.
         const size_t n = rng() % 80;
-        std::unique_ptr<uint8_t[]> bytes(new uint8_t[n + 1]);
+        std::unique_ptr<uint8_t[]> bytes(new uint8_t[n]);
         for (size_t i = 0; i < n; ++i) bytes[i] = uint8_t(rng() % 4 == 0 ? rng() : rng() % 24);
         (void)detail::ParseChunks(bytes.get(), n);
         (void)detail::PeekChunkCRC(bytes.get(), n);
