@@ -470,9 +470,9 @@ def _frame_rate(text):
         value = float(text)
     except ValueError:
         raise argparse.ArgumentTypeError(f"{text!r} is not a number") from None
-    # A video file's time base comes from the rate: keep it to rates a player can show.
-    if not (math.isfinite(value) and 0.001 <= value <= 1e6):
-        raise argparse.ArgumentTypeError(f"{text} frames/s is out of range (0.001 to 1000000)")
+    # A video file's time base comes from the rate: the recorder takes the same range.
+    if not (math.isfinite(value) and 0.0001 <= value <= 1e6):
+        raise argparse.ArgumentTypeError(f"{text} frames/s is out of range (0.0001 to 1000000)")
     return value
 
 

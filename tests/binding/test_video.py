@@ -401,8 +401,9 @@ def test_the_record_command_refuses_a_tiny_frame_rate_clearly(tmp_path):
     command = [sys.executable, "-m", "_tervolo.cli", "-q", "record", "-c", "0", "-n", "2", "--raw",
                "--frame-rate", "1e-30", "-o", str(tmp_path / "tiny.avi")]
     result = subprocess.run(command, capture_output=True, text=True, timeout=300)
-    assert result.returncode == 1 and result.stderr.startswith("tervolo: ")
-    assert "The frame rate must be from 0.0001 to 1000000 frames per second; 1e-30 given" in result.stderr
+    # Refused as a bad option value (a usage error), before any camera or file is touched.
+    assert result.returncode == 2 and result.stderr.startswith("tervolo: ")
+    assert "1e-30 frames/s is out of range (0.0001 to 1000000)" in result.stderr
     assert len(result.stderr.splitlines()) == 1 and not (tmp_path / "tiny.avi").exists()
 
 
