@@ -159,7 +159,17 @@ SETUP.update({
     "SequencerSetLoad": SET1 + [("ExposureTime", 10000.0)],
     "SequencerSetSelector": SET1 + [("SequencerSetSelector", 0)],
 })
+# Paths: set 0 moves on to set 1 at a frame start once its path names set 1 and a source; the
+# active set shows it.
+PATH = SET1 + [("SequencerSetSelector", 0), ("SequencerPathSelector", 0)]
+SAVE_RUN = [("SequencerSetSave", "execute"), ("SequencerSetStart", 0)] + RUN
+SETUP.update({
+    "SequencerSetNext": PATH + [("SequencerTriggerSource", "FrameStart")],
+    "SequencerTriggerSource": PATH + [("SequencerSetNext", 1)],
+    "SequencerPathSelector": PATH + [("SequencerSetNext", 1), ("SequencerTriggerSource", "FrameStart")],
+})
 AFTER.update({
+    "SequencerSetNext": SAVE_RUN, "SequencerTriggerSource": SAVE_RUN,
     "SequencerSetStart": RUN,
     "SequencerSetSave": [("SequencerSetStart", 1)] + RUN,
     "SequencerSetSelector": [("SequencerSetLoad", "execute")],
@@ -194,7 +204,8 @@ AFTER["UserSetSelector"] = [("UserSetLoad", "execute")]
 VALUES = {"AutoExposureExposureTimeUpperLimit": [100.0], "AutoExposureGainUpperLimit": [0.0],
           "AutoExposureControlLoopDamping": [0.99], "AutoExposureGainLowerLimit": [24.0],
           "LineSource": ["UserOutput0"], "UserSetSelector": ["UserSet0"], 
-          "SequencerSetStart": [1], "SequencerSetSelector": [1], "TriggerDelay": [1e6], "CounterResetSource": ["ExposureEnd"]}
+          "SequencerSetStart": [1], "SequencerSetSelector": [1], "TriggerDelay": [1e6], "CounterResetSource": ["ExposureEnd"],
+          "SequencerSetNext": [1], "SequencerTriggerSource": ["FrameStart"]}
 
 
 def reset(camera, node_map, feature):
