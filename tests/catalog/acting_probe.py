@@ -72,15 +72,12 @@ SETUP.update({
     "AcquisitionFrameCount": [("AcquisitionMode", "MultiFrame"), ("AcquisitionFrameCount", 2)],
     "TriggerMultiplier": SOFTWARE,
     "TriggerDivider": SOFTWARE,
-    "TriggerActivation": SOFTWARE,
     "TriggerDelay": SOFTWARE,
-    "TriggerOverlap": SOFTWARE,
-    "ExposureMode": SOFTWARE,
     "AcquisitionBurstFrameCount": [("TriggerSelector", "FrameBurstStart")] + SOFTWARE,
     "TriggerSoftware": SOFTWARE,
 })
-SOFTWARE_TRIGGER = {"TriggerSource", "TriggerMultiplier", "TriggerDivider", "TriggerActivation", "TriggerDelay",
-                    "TriggerOverlap", "ExposureMode", "AcquisitionBurstFrameCount"}
+SOFTWARE_TRIGGER = {"TriggerSource", "TriggerMultiplier", "TriggerDivider", "TriggerDelay",
+                    "AcquisitionBurstFrameCount"}
 # Commands that act on a running acquisition: executed once the first frame came, and the
 # frames after them are counted. (name, value) steps first bring the stream into the state the
 # command changes.
@@ -103,18 +100,15 @@ LONG_TIMER = [("TimerDuration", 1e6), ("TimerTriggerSource", "SoftwareSignal0")]
 SETUP.update({
     "CounterEventActivation": [("CounterEventSource", "ExposureStart")],
     "CounterTriggerSource": TICK,
-    "CounterTriggerActivation": EXPOSURES + [("CounterTriggerSource", "Line0")],
     "CounterResetSource": EXPOSURES + [("CounterResetActivation", "RisingEdge")],
     "CounterResetActivation": EXPOSURES + [("CounterResetSource", "ExposureEnd")],
     "CounterDuration": EXPOSURES,
     "CounterReset": EXPOSURES,
     "TimerDuration": [("TimerTriggerSource", "SoftwareSignal0"), ("SoftwareSignalPulse", "execute")],
     "TimerDelay": LONG_TIMER,
-    "TimerValue": LONG_TIMER + [("SoftwareSignalPulse", "execute")],
     "TimerReset": LONG_TIMER + [("SoftwareSignalPulse", "execute")],
     "SoftwareSignalPulse": LONG_TIMER,
     "SoftwareSignalSelector": LONG_TIMER,
-    "TimerTriggerActivation": [("TimerDuration", 1e6), ("TimerTriggerSource", "Line0")],
 })
 AFTER.update({
     "CounterValue": [("CounterReset", "execute")],
@@ -136,9 +130,6 @@ SETUP.update({
     "AutoExposureGainLowerLimit": [("GainAuto", "Continuous")],
     "AutoExposureGainUpperLimit": [("GainAuto", "Continuous")],
 })
-# Trigger details: line 0 is an input held low, so a level-low activation triggers at once.
-SETUP.update({"TriggerActivation": [("TriggerMode", "On"), ("TriggerSource", "Line0")]})
-SOFTWARE_TRIGGER.discard("TriggerActivation")
 # Action commands: the grab sends one with the keys below; a camera whose keys differ ignores it.
 ACTION = (0x1234, 1, 1)
 BY_ACTION = [("ActionSelector", 0), ("ActionDeviceKey", ACTION[0]), ("ActionGroupKey", ACTION[1]),
@@ -174,9 +165,9 @@ AFTER.update({
     "SequencerSetSave": [("SequencerSetStart", 1)] + RUN,
     "SequencerSetSelector": [("SequencerSetLoad", "execute")],
 })
-# Files: the factory user set's file is read (it cannot be written); how much and from where shows in the result
-# and the data window.
-# A file an earlier probe left open is closed first (a failed close only sets the status).
+# Files: the factory user set's file is read (it cannot be written); how much and from where
+# shows in the result and the data window. A file an earlier probe left open is closed first (a
+# failed close only sets the status).
 CLOSE = [("FileSelector", "UserSetDefault"), ("FileOperationSelector", "Close"), ("FileOperationExecute", "execute")]
 OPENED = CLOSE + [("FileOperationSelector", "Open"), ("FileOpenMode", "Read"), ("FileOperationExecute", "execute")]
 OPEN = OPENED + [("FileOperationSelector", "Read"), ("FileAccessLength", 8)]
@@ -203,8 +194,8 @@ AFTER["UserSetSelector"] = [("UserSetLoad", "execute")]
 # Values worth trying first where the generic guesses do not reach the effect.
 VALUES = {"AutoExposureExposureTimeUpperLimit": [100.0], "AutoExposureGainUpperLimit": [0.0],
           "AutoExposureControlLoopDamping": [0.99], "AutoExposureGainLowerLimit": [24.0],
-          "LineSource": ["UserOutput0"], "UserSetSelector": ["UserSet0"], 
-          "SequencerSetStart": [1], "SequencerSetSelector": [1], "TriggerDelay": [1e6], "CounterResetSource": ["ExposureEnd"],
+          "LineSource": ["UserOutput0"], "UserSetSelector": ["UserSet0"], "TriggerDelay": [1e6],
+          "CounterResetSource": ["ExposureEnd"], "SequencerSetStart": [1], "SequencerSetSelector": [1],
           "SequencerSetNext": [1], "SequencerTriggerSource": ["FrameStart"]}
 
 
