@@ -15,8 +15,10 @@ on comes from tools/catalog/data/feature_behaviour/*.tsv, one file per area of t
   not available   the catalog marks it unavailable on the virtual cameras (not implemented,
                   or present only on a colour sensor, which the report notes);
   inert           writable and stored, but nothing in the simulator reads it.
-The acting features whose effect tests/catalog/test_features_act.py observes are listed, with
-that effect, in tools/catalog/data/acting_observed.tsv; --markdown counts them.
+The counts split "acts" by what tests/catalog/test_features_act.py observes: the features it
+writes and sees change something are listed, with that effect, in
+tools/catalog/data/acting_observed.tsv and counted as "acts"; the others a behaviour file calls
+acting are counted as "acts (claimed, not observed)" (--list claimed names them).
 --check fails (exit 1) when a behaviour file names a feature the catalog does not have, an
 inert feature has no reason in tools/catalog/data/inert_reasons.tsv, or a reason there matches an
 acting feature.
@@ -33,6 +35,8 @@ import generate  # noqa: E402  (the catalog's own loader)
 
 BEHAVIOUR = os.path.join(generate.DEFAULT_DATA, "feature_behaviour")
 STATUSES = ("acts", "status", "not available", "inert")
+CLAIMED = "acts (claimed, not observed)"
+COUNTED = ("acts", CLAIMED, "status", "not available", "inert")
 
 
 def behaviour_tables(folder=BEHAVIOUR):
@@ -92,7 +96,8 @@ def contradictions(rows, reasons):
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.split("\n", 1)[0])
     parser.add_argument("--markdown", action="store_true", help="print the counts as a Markdown table")
-    parser.add_argument("--list", choices=STATUSES, help="list the features with this status")
+    parser.add_argument("--list", choices=STATUSES + ("claimed",),
+                        help="list the features with this status (claimed: acting, effect not observed)")
     parser.add_argument("--check", action="store_true", help="fail on names the catalog does not know")
     args = parser.parse_args(argv)
     catalog = generate.Catalog()
@@ -104,7 +109,10 @@ def main(argv=None):
         if args.check:
             return 1
     rows = classify(catalog, acting, inert_reasons())
-    counts = collections.Counter(status for _, _, status, _ in rows)
+    observed = observed_acting()
+    # Only what the acting test observes counts as acting; the rest is a claim.
+    counts = collections.Counter(CLAIMED if status == "acts" and name not in observed else status
+                                 for name, _, status, _ in rows)
     unexplained = [name for name, _, status, note in rows if status == "inert" and note == "no reason given"]
     if unexplained:
         print("%d inert features without a reason (tools/catalog/data/inert_reasons.tsv): %s"
@@ -118,7 +126,6 @@ def main(argv=None):
               % ", ".join(contradicted), file=sys.stderr)
         if args.check:
             return 1
-    observed = observed_acting()
     not_acting = sorted(set(observed) - {name for name, _, status, _ in rows if status == "acts"})
     if not_acting:
         print("acting_observed.tsv lists features the report does not call acting: " + ", ".join(not_acting),
@@ -127,23 +134,22 @@ def main(argv=None):
             return 1
     if args.list:
         for name, kind, status, note in rows:
+            if status == "acts":
+                status = "acts" if name in observed else "claimed"
+                note += "; effect observed: " + observed[name] if name in observed else "; effect not observed"
             if status == args.list:
-                if status == "acts":
-                    note += "; effect observed: " + observed[name] if name in observed else "; effect not yet observed"
                 print("%-40s %-12s %s" % (name, kind, note))
         return 0
     if args.markdown:
         print("| Status | Camera features |")
         print("|---|---|")
-        for status in STATUSES:
+        for status in COUNTED:
             print("| %s | %d |" % (status, counts[status]))
-            if status == "acts":
-                print("| of which the acting test observes an effect | %d |" % len(observed))
         print("| all | %d |" % len(rows))
         return 0
-    for status in STATUSES:
-        print("%-14s %4d" % (status, counts[status]))
-    print("%-14s %4d" % ("all", len(rows)))
+    for status in COUNTED:
+        print("%-30s %4d" % (status, counts[status]))
+    print("%-30s %4d" % ("all", len(rows)))
     return 0
 
 

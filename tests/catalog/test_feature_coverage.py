@@ -35,6 +35,20 @@ def test_known_features_have_their_status(status, feature):
     assert feature in listed
 
 
+def test_acting_counts_only_what_the_acting_test_observed():
+    sys.path.insert(0, str(TOOL.parent))
+    import feature_coverage
+    counts = dict(line.rsplit(None, 1) for line in run().stdout.splitlines())
+    rows = feature_coverage.classify(feature_coverage.generate.Catalog(), feature_coverage.behaviour_tables(),
+                                     feature_coverage.inert_reasons())
+    claimed = {name for name, _, status, _ in rows if status == "acts"}
+    observed = set(feature_coverage.observed_acting())
+    assert int(counts["acts"]) == len(observed & claimed)
+    assert int(counts["acts (claimed, not observed)"]) == len(claimed - observed)
+    listed = {line.split()[0] for line in run("--list", "claimed").stdout.splitlines()}
+    assert listed == claimed - observed
+
+
 def test_behaviour_files_name_only_real_features(tmp_path, monkeypatch):
     sys.path.insert(0, str(TOOL.parent))
     import feature_coverage

@@ -1,8 +1,9 @@
 """Acting features change something a program can observe: the frame (size, format, mean of
-the whole or a half), whether a frame comes at all, or another node's value (a register, a line
-or counter state, a derived feature). acting_probe.py writes each feature of
-tools/catalog/data/acting_observed.tsv in a process of its own; one that changes nothing fails
-here. The coverage report counts that file's features as observed."""
+the whole or a half, a digest of its pixels), how many frames come, or another node's value (a
+register, a line, counter or timer state, a file's data window, a derived feature). acting_probe.py
+writes each feature of tools/catalog/data/acting_observed.tsv, after the setup its behaviour group
+needs, in a process of its own; one that changes nothing fails here. The coverage report counts
+only that file's features as acting."""
 import json
 import subprocess
 import sys
